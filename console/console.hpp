@@ -1,0 +1,63 @@
+#pragma once
+
+#include <optional>
+
+#include "console/screen_model.hpp"
+#include "console/terminal.hpp"
+#include "console/text.hpp"
+
+namespace halvoren {
+
+// The text console: the program's only way to the screen, the keyboard and the speaker. The
+// screen operations change the model; the terminal sees a frame only when the console is about
+// to wait (for a key, for a tone to end) or when the program ends.
+class Console {
+ public:
+  explicit Console(Terminal& terminal);
+
+  void SetColor(std::optional<int> foreground, std::optional<int> background = std::nullopt);
+  void ClearScreen();
+  void Locate(std::optional<int> row, std::optional<int> column,
+              std::optional<int> visible = std::nullopt,
+              std::optional<int> startLine = std::nullopt,
+              std::optional<int> stopLine = std::nullopt);
+  void PrintText(const Text& text);
+  void PrintLine(const Text& text);
+  int CursorRow() const;
+  int CursorColumn() const;
+
+  // The next key without waiting: "" when none, one character, or code 0 and the scan code of
+  // a recognised extended key. Other extended keys are taken and dropped.
+  Text ReadKey();
+  // Waits for a key and gives one character: 0 alone for a recognised extended key.
+  Text WaitKey();
+  // Blocks, showing the current frame first, until ReadKey may have a key. For key loops.
+  void WaitForKey();
+
+  // Waits for a sounding tone to end, then sounds the bell.
+  void Beep();
+  // Waits for a sounding tone to end, starts a new one and returns at once. Duration in clock
+  // ticks: round(duration * 22) * 1.5 periods of the 1193180/2048 Hz speaker timer.
+  void Tone(int frequency, float duration);
+
+  // Shows the current frame now: at the end of the program.
+  void Flush();
+  // Hands the console back at the end: the cursor shows with its start-up shape.
+  void HandBack();
+
+  const ScreenModel& Screen() const { return screen_; }
+
+ private:
+  void WaitForToneToEnd();
+
+  Terminal& terminal_;
+  ScreenModel screen_;
+  std::optional<TimePoint> toneEnds_;
+  int startShapeStart_;
+  int startShapeStop_;
+};
+
+// Whether the console hands an extended key with this scan code to the program.
+bool IsRecognisedExtendedKey(int scanCode);
+
+}  // namespace halvoren

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <exception>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+namespace halvoren {
+
+// The error codes a failure carries. Nothing in the program looks at them; the fatal report
+// shows their message.
+inline constexpr int kIllegalFunctionCall = 5;
+inline constexpr int kOutOfStringSpace = 14;
+inline constexpr int kTooManyTemporaryTexts = 16;
+
+// The message text of an error code, as the fatal report shows it.
+std::string_view ErrorMessage(int code);
+
+// A failure of an operation. Thrown where it happens; nothing between the operation and the
+// error trap catches it.
+class Failure : public std::exception {
+ public:
+  explicit Failure(int code = kIllegalFunctionCall,
+                   std::source_location where = std::source_location::current());
+  int Code() const { return code_; }
+  const std::source_location& Where() const { return where_; }
+  const char* what() const noexcept override { return what_.c_str(); }
+
+ private:
+  int code_;
+  std::source_location where_;
+  std::string what_;
+};
+
+// A failure that no restart can mend (the right to set the clock is missing, say). The error
+// trap never catches it: the process entry reports it in plain words and ends with status 1.
+class FatalFailure : public std::exception {
+ public:
+  explicit FatalFailure(std::string message) : message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
+};
+
+// Unwinds to the process entry, which restores the terminal and ends with this status. Every
+// normal way out (the finish, the answer "N") passes through it.
+struct ProgramEnd {
+  int status = 0;
+};
+
+}  // namespace halvoren

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/terminal.hpp"
+
+namespace halvoren {
+
+// Turns the bytes a terminal sends into PC keys. Pure: bytes in, keys out; the caller tells it
+// when the wait for the rest of a sequence has run out.
+class KeyDecoder {
+ public:
+  struct Options {
+    std::uint8_t eraseByte = 0x7F;  // the terminal's erase character: reads as Backspace (8)
+    bool utf8 = true;               // input characters are UTF-8, else code page 437 bytes
+  };
+
+  KeyDecoder() : KeyDecoder(Options{}) {}
+  explicit KeyDecoder(Options options);
+
+  // Takes bytes as they were read.
+  void Feed(std::string_view bytes);
+  // The next complete key, if any.
+  std::optional<KeyEvent> Next();
+  // An incomplete sequence (a lone Esc, say) waits for more bytes.
+  bool Waiting() const;
+  // The wait for more bytes ran out: a lone Esc becomes the Esc key, a cut sequence is dropped.
+  void Timeout();
+
+ private:
+  void Decode(bool timedOut);
+
+  Options options_;
+  std::string buffer_;
+  std::deque<KeyEvent> keys_;
+};
+
+}  // namespace halvoren
