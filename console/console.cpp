@@ -1,0 +1,148 @@
+#include "console/console.hpp"
+
+#include <chrono>
+#include <cmath>
+
+#include "console/failure.hpp"
+#include "console/keys.hpp"
+
+namespace halvoren {
+
+namespace {
+
+constexpr double kSpeakerTimerHz = 1193180.0 / 2048.0;  // about 582.6 Hz
+constexpr double kPeriodsPerUnit = 1.5;
+constexpr int kUnitsPerTick = 22;
+constexpr int kLowestFrequency = 37;
+constexpr int kMaxDuration = 65535;
+
+std::chrono::microseconds ToneLength(long long units) {
+  const double seconds = static_cast<double>(units) * kPeriodsPerUnit / kSpeakerTimerHz;
+  return std::chrono::microseconds(std::llround(seconds * 1e6));
+}
+
+}  // namespace
+
+bool IsRecognisedExtendedKey(int scanCode) {
+  const auto in = [scanCode](int low, int high) { return scanCode >= low && scanCode <= high; };
+  return in(59, 68)      // F1 to F10
+         || in(84, 113)  // Shift, Ctrl, Alt + F1 to F10
+         || in(133, 140) // F11, F12 and with Shift, Ctrl, Alt
+         || in(16, 25) || in(30, 38) || in(44, 50)  // Alt + letters
+         || in(120, 131)                            // Alt + 1 to 0, -, =
+         || scanCode == 71 || scanCode == 72 || scanCode == 73 || scanCode == 75 ||
+         scanCode == 77 || in(79, 83)                // cursor keys, Ins, Del
+         || scanCode == 15                           // Shift+Tab
+         || scanCode == 3                            // Ctrl+2
+         || in(114, 119)                             // Ctrl+PrtSc, Ctrl+Left ... Ctrl+Home
+         || scanCode == 132;                         // Ctrl+PgUp
+}
+
+Console::Console(Terminal& terminal) : terminal_(terminal) {
+  const Frame& start = screen_.View();
+  startVisible_ = start.cursorVisible;
+  startShapeStart_ = start.shapeStart;
+  startShapeStop_ = start.shapeStop;
+}
+
+void Console::SetColor(std::optional<int> foreground, std::optional<int> background) {
+  screen_.SetColor(foreground, background);
+}
+
+void Console::ClearScreen() { screen_.ClearScreen(); }
+
+void Console::Locate(std::optional<int> row, std::optional<int> column,
+                     std::optional<int> visible, std::optional<int> startLine,
+                     std::optional<int> stopLine) {
+  screen_.Locate(row, column, visible, startLine, stopLine);
+}
+
+void Console::PrintText(const Text& text) { screen_.PrintText(text); }
+void Console::PrintLine(const Text& text) { screen_.PrintLine(text); }
+int Console::CursorRow() const { return screen_.CursorRow(); }
+int Console::CursorColumn() const { return screen_.CursorColumn(); }
+
+Text Console::ReadKey() {
+  const std::optional<KeyEvent> key = terminal_.PollKey();
+  if (!key) return Text{};
+  if (key->kind == KeyEvent::Kind::Character) return Text(1, static_cast<char>(key->code));
+  if (IsRecognisedExtendedKey(key->code)) return ExtendedKeyText(key->code);
+  return Text{};  // an extended key the console does not know: taken and dropped
+}
+
+Text Console::WaitKey() {
+  for (;;) {
+    const std::optional<KeyEvent> key = terminal_.PollKey();
+    if (!key) {
+      terminal_.Show(screen_.View());
+      terminal_.WaitForInput(std::nullopt);
+      continue;
+    }
+    if (key->kind == KeyEvent::Kind::Character) return Text(1, static_cast<char>(key->code));
+    if (IsRecognisedExtendedKey(key->code)) return Text(1, '\0');
+    // any other extended key: dropped, the wait goes on
+  }
+}
+
+void Console::WaitForKey() {
+  terminal_.Show(screen_.View());
+  terminal_.WaitForInput(std::nullopt);
+}
+
+bool Console::ToneSounding() {
+  if (toneEnds_ && terminal_.Now() >= *toneEnds_) {
+    toneEnds_.reset();
+    toneAudible_ = false;
+  }
+  return toneEnds_.has_value();
+}
+
+void Console::WaitForToneToEnd() {
+  if (!ToneSounding()) return;
+  terminal_.Show(screen_.View());
+  terminal_.SleepUntil(*toneEnds_);
+  toneEnds_.reset();
+  toneAudible_ = false;
+}
+
+void Console::Beep() {
+  WaitForToneToEnd();
+  terminal_.Bell();
+}
+
+void Console::Tone(int frequency, float duration) {
+  const double ticks = static_cast<double>(duration);
+  if (std::isnan(ticks) || ticks < 0) throw Failure(kIllegalFunctionCall);
+  if (ticks == 0) {
+    if (ToneSounding() && toneAudible_) terminal_.StopTone();
+    toneEnds_.reset();
+    toneAudible_ = false;
+    return;
+  }
+  if (std::round(ticks) > kMaxDuration) throw Failure(kIllegalFunctionCall);
+  WaitForToneToEnd();
+  if (frequency < 0 || (frequency > 0 && frequency < kLowestFrequency)) {
+    throw Failure(kIllegalFunctionCall);
+  }
+  const long long units = std::llround(ticks * kUnitsPerTick);
+  if (units == 0) return;
+  const std::chrono::microseconds length = ToneLength(units);
+  if (frequency > 0) terminal_.StartTone(frequency, length);
+  toneEnds_ = terminal_.Now() + length;
+  toneAudible_ = frequency > 0;
+}
+
+void Console::Flush() { terminal_.Show(screen_.View()); }
+
+void Console::HandBack() {
+  int start = startShapeStart_;
+  int stop = startShapeStop_;
+  if (!startVisible_ || start > stop) {
+    start = 7;
+    stop = 7;
+  }
+  screen_.Locate(std::nullopt, std::nullopt, 1, start, stop);
+  terminal_.Show(screen_.View());
+}
+
+}  // namespace halvoren

@@ -49,12 +49,16 @@ class Console {
 
  private:
   void WaitForToneToEnd();
+  // Whether a tone (or the silence of a frequency-0 tone) still occupies the speaker.
+  bool ToneSounding();
 
   Terminal& terminal_;
   ScreenModel screen_;
   std::optional<TimePoint> toneEnds_;
-  int startShapeStart_;
-  int startShapeStop_;
+  bool toneAudible_ = false;  // the speaker really sounds (frequency above 0)
+  bool startVisible_ = false;
+  int startShapeStart_ = 7;
+  int startShapeStop_ = 7;
 };
 
 // Whether the console hands an extended key with this scan code to the program.
