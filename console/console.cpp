@@ -25,17 +25,17 @@ std::chrono::microseconds ToneLength(long long units) {
 
 bool IsRecognisedExtendedKey(int scanCode) {
   const auto in = [scanCode](int low, int high) { return scanCode >= low && scanCode <= high; };
-  return in(59, 68)      // F1 to F10
-         || in(84, 113)  // Shift, Ctrl, Alt + F1 to F10
-         || in(133, 140) // F11, F12 and with Shift, Ctrl, Alt
+  return in(59, 68)                                 // F1 to F10
+         || in(84, 113)                             // Shift, Ctrl, Alt + F1 to F10
+         || in(133, 140)                            // F11, F12 and with Shift, Ctrl, Alt
          || in(16, 25) || in(30, 38) || in(44, 50)  // Alt + letters
          || in(120, 131)                            // Alt + 1 to 0, -, =
          || scanCode == 71 || scanCode == 72 || scanCode == 73 || scanCode == 75 ||
-         scanCode == 77 || in(79, 83)                // cursor keys, Ins, Del
-         || scanCode == 15                           // Shift+Tab
-         || scanCode == 3                            // Ctrl+2
-         || in(114, 119)                             // Ctrl+PrtSc, Ctrl+Left ... Ctrl+Home
-         || scanCode == 132;                         // Ctrl+PgUp
+         scanCode == 77 || in(79, 83)  // cursor keys, Ins, Del
+         || scanCode == 15             // Shift+Tab
+         || scanCode == 3              // Ctrl+2
+         || in(114, 119)               // Ctrl+PrtSc, Ctrl+Left ... Ctrl+Home
+         || scanCode == 132;           // Ctrl+PgUp
 }
 
 Console::Console(Terminal& terminal) : terminal_(terminal) {
@@ -49,18 +49,27 @@ void Console::SetColor(std::optional<int> foreground, std::optional<int> backgro
   screen_.SetColor(foreground, background);
 }
 
-void Console::ClearScreen() { screen_.ClearScreen(); }
+void Console::ClearScreen() {
+  screen_.ClearScreen();
+}
 
-void Console::Locate(std::optional<int> row, std::optional<int> column,
-                     std::optional<int> visible, std::optional<int> startLine,
-                     std::optional<int> stopLine) {
+void Console::Locate(std::optional<int> row, std::optional<int> column, std::optional<int> visible,
+                     std::optional<int> startLine, std::optional<int> stopLine) {
   screen_.Locate(row, column, visible, startLine, stopLine);
 }
 
-void Console::PrintText(const Text& text) { screen_.PrintText(text); }
-void Console::PrintLine(const Text& text) { screen_.PrintLine(text); }
-int Console::CursorRow() const { return screen_.CursorRow(); }
-int Console::CursorColumn() const { return screen_.CursorColumn(); }
+void Console::PrintText(const Text& text) {
+  screen_.PrintText(text);
+}
+void Console::PrintLine(const Text& text) {
+  screen_.PrintLine(text);
+}
+int Console::CursorRow() const {
+  return screen_.CursorRow();
+}
+int Console::CursorColumn() const {
+  return screen_.CursorColumn();
+}
 
 Text Console::ReadKey() {
   const std::optional<KeyEvent> key = terminal_.PollKey();
@@ -132,7 +141,9 @@ void Console::Tone(int frequency, float duration) {
   toneAudible_ = frequency > 0;
 }
 
-void Console::Flush() { terminal_.Show(screen_.View()); }
+void Console::Flush() {
+  terminal_.Show(screen_.View());
+}
 
 void Console::HandBack() {
   int start = startShapeStart_;

@@ -1,0 +1,409 @@
+#include "console/console.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "console/failure.hpp"
+#include "console/keys.hpp"
+#include "tests/support/fake_terminal.hpp"
+
+namespace halvoren {
+namespace {
+
+using std::chrono::microseconds;
+using testing::FakeTerminal;
+using testing::OutOfKeys;
+using Kind = FakeTerminal::Sound::Kind;
+
+// round(1 * 22) * 1.5 periods of the 1193180/2048 Hz timer: 56.64 ms.
+constexpr microseconds kRefusalLength{56642};
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  microseconds Elapsed() {
+    return std::chrono::duration_cast<microseconds>(terminal.Now() - TimePoint{});
+  }
+  void ExpectFailure(const std::function<void()>& call) {
+    try {
+      call();
+      ADD_FAILURE() << "no failure";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.Code(), kIllegalFunctionCall);
+    }
+  }
+
+  FakeTerminal terminal;
+  Console console{terminal};
+};
+
+// ---- Recognised extended keys ---------------------------------------------------------------
+
+TEST(IsRecognisedExtendedKey, MatchesTheListOfPart11) {
+  std::array<bool, 256> recognised{};
+  const auto mark = [&](int low, int high) {
+    for (int code = low; code <= high; ++code) recognised[code] = true;
+  };
+  mark(59, 68);
+  mark(84, 113);
+  mark(133, 140);
+  mark(16, 25);
+  mark(30, 38);
+  mark(44, 50);
+  mark(120, 131);
+  for (int code : {71, 72, 73, 75, 77, 79, 80, 81, 82, 83, 15, 3, 114, 132})
+    recognised[code] = true;
+  mark(115, 119);
+  for (int code = 0; code < 256; ++code) {
+    EXPECT_EQ(IsRecognisedExtendedKey(code), recognised[code]) << "scan code " << code;
+  }
+  EXPECT_FALSE(IsRecognisedExtendedKey(-1));
+  EXPECT_FALSE(IsRecognisedExtendedKey(256));
+}
+
+// ---- ReadKey --------------------------------------------------------------------------------
+
+struct ReadCase {
+  const char* name;
+  KeyEvent key;
+  Text fromReadKey;
+  Text fromWaitKey;  // "" when WaitKey drops the key and goes on waiting
+};
+
+class KeyFiltering : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(KeyFiltering, ReadKey) {
+  FakeTerminal terminal;
+  Console console(terminal);
+  terminal.Type({GetParam().key});
+  EXPECT_EQ(console.ReadKey(), GetParam().fromReadKey);
+  EXPECT_EQ(terminal.KeysLeft(), 0u);  // taken from the keyboard in every case
+  EXPECT_EQ(console.ReadKey(), "");
+}
+
+TEST_P(KeyFiltering, WaitKey) {
+  FakeTerminal terminal;
+  Console console(terminal);
+  terminal.Type({GetParam().key, CharacterKey('n')});
+  if (GetParam().fromWaitKey.empty()) {
+    EXPECT_EQ(console.WaitKey(), "n");  // the key was dropped and the wait went on
+  } else {
+    EXPECT_EQ(console.WaitKey(), GetParam().fromWaitKey);
+    EXPECT_EQ(console.WaitKey(), "n");  // the scan code is not kept
+  }
+}
+
+const Text kNul(1, '\0');
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeyFiltering,
+    ::testing::Values(
+        ReadCase{"LetterA", CharacterKey('a'), "a", "a"},
+        ReadCase{"CtrlC", CharacterKey(3), "\x03", "\x03"},
+        ReadCase{"Backspace", CharacterKey(8), "\x08", "\x08"},
+        ReadCase{"Enter", CharacterKey(13), "\r", "\r"},
+        ReadCase{"Esc", CharacterKey(27), "\x1b", "\x1b"},
+        ReadCase{"CtrlY", CharacterKey(25), "\x19", "\x19"},
+        ReadCase{"Code255", CharacterKey(255), "\xff", "\xff"},
+        ReadCase{"CharacterZero", CharacterKey(0), kNul, kNul},
+        ReadCase{"Left", ExtendedKey(scan::kLeft), ExtendedKeyText(75), kNul},
+        ReadCase{"Right", ExtendedKey(scan::kRight), ExtendedKeyText(77), kNul},
+        ReadCase{"Home", ExtendedKey(scan::kHome), ExtendedKeyText(71), kNul},
+        ReadCase{"End", ExtendedKey(scan::kEnd), ExtendedKeyText(79), kNul},
+        ReadCase{"Ins", ExtendedKey(scan::kIns), ExtendedKeyText(82), kNul},
+        ReadCase{"Del", ExtendedKey(scan::kDel), ExtendedKeyText(83), kNul},
+        ReadCase{"CtrlLeft", ExtendedKey(scan::kCtrlLeft), ExtendedKeyText(115), kNul},
+        ReadCase{"CtrlRight", ExtendedKey(scan::kCtrlRight), ExtendedKeyText(116), kNul},
+        ReadCase{"F1", ExtendedKey(scan::kF1), ExtendedKeyText(59), kNul},
+        ReadCase{"AltF10", ExtendedKey(113), ExtendedKeyText(113), kNul},
+        ReadCase{"F12", ExtendedKey(134), ExtendedKeyText(134), kNul},
+        ReadCase{"AltQ", ExtendedKey(16), ExtendedKeyText(16), kNul},
+        ReadCase{"AltEquals", ExtendedKey(131), ExtendedKeyText(131), kNul},
+        ReadCase{"ShiftTab", ExtendedKey(scan::kShiftTab), ExtendedKeyText(15), kNul},
+        ReadCase{"Ctrl2", ExtendedKey(3), ExtendedKeyText(3), kNul},
+        ReadCase{"CtrlPgUp", ExtendedKey(132), ExtendedKeyText(132), kNul},
+        ReadCase{"KeypadCentre", ExtendedKey(scan::kKeypadCentre), "", ""},
+        ReadCase{"CtrlUp", ExtendedKey(scan::kCtrlUp), "", ""},
+        ReadCase{"CtrlDown", ExtendedKey(scan::kCtrlDown), "", ""},
+        ReadCase{"AltEnter", ExtendedKey(28), "", ""}, ReadCase{"Scan0", ExtendedKey(0), "", ""},
+        ReadCase{"Scan255", ExtendedKey(255), "", ""}),
+    [](const ::testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+
+TEST_F(ConsoleTest, ReadKeyWithNoKeyReturnsEmptyAtOnce) {
+  EXPECT_EQ(console.ReadKey(), "");
+  EXPECT_EQ(terminal.Waits(), 0);
+  EXPECT_EQ(terminal.FramesShown(), 0);
+  EXPECT_EQ(Elapsed(), microseconds{0});
+}
+
+TEST_F(ConsoleTest, ReadKeyTakesOneKeyAtATime) {
+  terminal.Type({ExtendedKey(scan::kKeypadCentre), ExtendedKey(scan::kLeft), CharacterKey('x')});
+  EXPECT_EQ(console.ReadKey(), "");  // the centre key, dropped
+  EXPECT_EQ(console.ReadKey(), Text("\0K", 2));
+  EXPECT_EQ(console.ReadKey(), "x");
+  EXPECT_EQ(console.ReadKey(), "");
+}
+
+TEST_F(ConsoleTest, ReadKeyNeverShowsNorWaits) {
+  terminal.TypeText("ab");
+  console.PrintText("hello");
+  console.ReadKey();
+  console.ReadKey();
+  console.ReadKey();
+  EXPECT_EQ(terminal.FramesShown(), 0);
+  EXPECT_EQ(terminal.Waits(), 0);
+}
+
+// ---- WaitKey and the frames -----------------------------------------------------------------
+
+TEST_F(ConsoleTest, FramesShowOnlyAtWaits) {
+  console.SetColor(3, 1);
+  console.ClearScreen();
+  for (int row = 1; row <= 10; ++row) {
+    console.Locate(row, 1);
+    console.PrintText("line");
+  }
+  console.PrintLine("end");
+  EXPECT_EQ(terminal.FramesShown(), 0);
+
+  EXPECT_THROW(console.WaitKey(), OutOfKeys);  // no key: shows, then waits
+  EXPECT_EQ(terminal.FramesShown(), 1);
+  EXPECT_EQ(terminal.LastShown(), console.Screen().View());
+  EXPECT_EQ(terminal.LastShown().At(10, 1).code, 'l');
+  EXPECT_EQ(terminal.LastShown().At(10, 5).code, 'e');
+}
+
+TEST_F(ConsoleTest, WaitKeyWithAKeyQueuedShowsNothing) {
+  terminal.TypeText("y");
+  console.PrintText("prompt");
+  EXPECT_EQ(console.WaitKey(), "y");
+  EXPECT_EQ(terminal.FramesShown(), 0);
+  EXPECT_EQ(terminal.Waits(), 0);
+}
+
+TEST_F(ConsoleTest, WaitKeyLeavesTheCursorAlone) {
+  console.Locate(6, 51, 1, 0, 7);
+  terminal.Type({ExtendedKey(scan::kLeft)});
+  EXPECT_EQ(console.WaitKey(), kNul);
+  EXPECT_EQ(console.CursorRow(), 6);
+  EXPECT_EQ(console.CursorColumn(), 51);
+  EXPECT_TRUE(console.Screen().View().cursorVisible);
+}
+
+TEST_F(ConsoleTest, WaitKeyLeftThenTheNextWaitKeyWaitsForANewKey) {
+  terminal.Type({ExtendedKey(scan::kLeft)});
+  EXPECT_EQ(console.WaitKey(), kNul);
+  EXPECT_THROW(console.WaitKey(), OutOfKeys);
+}
+
+TEST_F(ConsoleTest, WaitKeyOnlyUnknownKeysGoesOnWaiting) {
+  terminal.Type({ExtendedKey(scan::kKeypadCentre), ExtendedKey(scan::kCtrlUp)});
+  EXPECT_THROW(console.WaitKey(), OutOfKeys);
+  EXPECT_EQ(terminal.KeysLeft(), 0u);
+  EXPECT_EQ(terminal.FramesShown(), 1);
+}
+
+TEST_F(ConsoleTest, WaitForKeyShowsThenWaits) {
+  console.PrintText("x");
+  terminal.TypeText("k");
+  console.WaitForKey();
+  EXPECT_EQ(terminal.FramesShown(), 1);
+  EXPECT_EQ(terminal.Waits(), 1);
+  EXPECT_EQ(terminal.LastShown().At(1, 1).code, 'x');
+  EXPECT_EQ(console.ReadKey(), "k");  // the key is left for ReadKey
+}
+
+TEST_F(ConsoleTest, FlushShowsTheCurrentFrame) {
+  console.SetColor(14, 4);
+  console.ClearScreen();
+  console.Flush();
+  EXPECT_EQ(terminal.FramesShown(), 1);
+  EXPECT_EQ(terminal.LastShown(), console.Screen().View());
+  EXPECT_EQ(terminal.LastShown().At(25, 80).attribute, MakeAttribute(14, 4, false));
+}
+
+TEST_F(ConsoleTest, ScreenOperationsReachTheModel) {
+  console.SetColor(14);
+  console.Locate(3, 79);
+  console.PrintText("abc");
+  EXPECT_EQ(console.Screen().ForegroundNumber(), 14);
+  EXPECT_EQ(console.Screen().BackgroundNumber(), 0);
+  EXPECT_EQ(console.CursorRow(), 4);
+  EXPECT_EQ(console.CursorColumn(), 4);
+  EXPECT_EQ(console.Screen().View().At(4, 1).code, 'a');
+  EXPECT_THROW(console.Locate(26, 1), Failure);
+  EXPECT_THROW(console.SetColor(32), Failure);
+}
+
+// ---- HandBack -------------------------------------------------------------------------------
+
+TEST_F(ConsoleTest, HandBackShowsTheCursorWithTheStartUpShape) {
+  console.Locate(11, 51, 0, 0, 12);
+  console.HandBack();
+  EXPECT_EQ(terminal.FramesShown(), 1);
+  const Frame& shown = terminal.LastShown();
+  EXPECT_TRUE(shown.cursorVisible);
+  EXPECT_EQ(shown.shapeStart, 7);  // hidden at start-up: 7 to 7
+  EXPECT_EQ(shown.shapeStop, 7);
+  EXPECT_EQ(shown.cursorRow, 11);  // stays where it is
+  EXPECT_EQ(shown.cursorColumn, 51);
+}
+
+// ---- Tone and Beep --------------------------------------------------------------------------
+
+TEST_F(ConsoleTest, RefusalToneStartsAndReturnsAtOnce) {
+  console.Tone(900, 1);
+  ASSERT_EQ(terminal.Sounds().size(), 1u);
+  EXPECT_EQ(terminal.Sounds()[0].kind, Kind::Tone);
+  EXPECT_EQ(terminal.Sounds()[0].frequency, 900);
+  EXPECT_EQ(terminal.Sounds()[0].length, kRefusalLength);
+  EXPECT_EQ(Elapsed(), microseconds{0});
+  EXPECT_EQ(terminal.FramesShown(), 0);
+}
+
+TEST_F(ConsoleTest, SecondRefusalToneWaitsForTheFirst) {
+  console.PrintText("typed");
+  console.Tone(900, 1);
+  terminal.Advance(microseconds{10000});
+  console.Tone(900, 1);
+  EXPECT_EQ(Elapsed(), kRefusalLength);  // about 56.6 ms after the first started
+  ASSERT_EQ(terminal.Sounds().size(), 2u);
+  EXPECT_EQ(terminal.Sounds()[1].kind, Kind::Tone);
+  EXPECT_EQ(terminal.Sounds()[1].at - TimePoint{}, kRefusalLength);
+  EXPECT_EQ(terminal.FramesShown(), 1);  // the frame is shown before the wait
+  EXPECT_EQ(terminal.LastShown().At(1, 1).code, 't');
+}
+
+TEST_F(ConsoleTest, ToneAfterTheFirstHasEndedDoesNotWait) {
+  console.Tone(900, 1);
+  terminal.Advance(microseconds{100000});
+  console.Tone(900, 1);
+  EXPECT_EQ(Elapsed(), microseconds{100000});
+  EXPECT_EQ(terminal.FramesShown(), 0);
+}
+
+TEST_F(ConsoleTest, BeepAfterAToneRingsOnceTheToneHasEnded) {
+  console.Tone(900, 1);
+  console.Beep();
+  ASSERT_EQ(terminal.Sounds().size(), 2u);
+  EXPECT_EQ(terminal.Sounds()[1].kind, Kind::Bell);
+  EXPECT_EQ(terminal.Sounds()[1].at - TimePoint{}, kRefusalLength);
+  EXPECT_EQ(terminal.FramesShown(), 1);
+}
+
+TEST_F(ConsoleTest, BeepWithoutAToneRingsAtOnce) {
+  console.Beep();
+  ASSERT_EQ(terminal.Sounds().size(), 1u);
+  EXPECT_EQ(terminal.Sounds()[0].kind, Kind::Bell);
+  EXPECT_EQ(Elapsed(), microseconds{0});
+  EXPECT_EQ(terminal.FramesShown(), 0);
+}
+
+TEST_F(ConsoleTest, Frequency36FailsAnd37Sounds) {
+  ExpectFailure([&] { console.Tone(36, 1); });
+  ExpectFailure([&] { console.Tone(1, 1); });
+  ExpectFailure([&] { console.Tone(-1, 1); });
+  EXPECT_TRUE(terminal.Sounds().empty());
+  console.Tone(37, 1);
+  ASSERT_EQ(terminal.Sounds().size(), 1u);
+  EXPECT_EQ(terminal.Sounds()[0].frequency, 37);
+}
+
+TEST_F(ConsoleTest, BadFrequencyIsFoundAfterTheWaitAndTheToneGoesOn) {
+  console.Tone(900, 1);
+  ExpectFailure([&] { console.Tone(20, 1); });
+  EXPECT_EQ(Elapsed(), kRefusalLength);
+  ASSERT_EQ(terminal.Sounds().size(), 1u);  // no stop
+}
+
+TEST_F(ConsoleTest, DurationZeroSilencesWhateverTheFrequency) {
+  console.Tone(900, 1);
+  terminal.Advance(microseconds{1000});
+  console.Tone(5, 0);  // the frequency is not looked at
+  ASSERT_EQ(terminal.Sounds().size(), 2u);
+  EXPECT_EQ(terminal.Sounds()[1].kind, Kind::Stop);
+  // Nothing sounds any more: the next tone starts at once.
+  console.Tone(900, 1);
+  EXPECT_EQ(Elapsed(), microseconds{1000});
+  EXPECT_EQ(terminal.Sounds().size(), 3u);
+}
+
+TEST_F(ConsoleTest, DurationZeroWithNothingSoundingDoesNothing) {
+  console.Tone(-5, 0);
+  EXPECT_TRUE(terminal.Sounds().empty());
+}
+
+TEST_F(ConsoleTest, DurationRoundingToZeroUnitsSoundsNothing) {
+  console.Tone(900, 0.02f);  // round(0.44) = 0
+  EXPECT_TRUE(terminal.Sounds().empty());
+  console.Tone(900, 1);  // and nothing occupies the speaker
+  EXPECT_EQ(Elapsed(), microseconds{0});
+  EXPECT_EQ(terminal.Sounds().size(), 1u);
+}
+
+TEST_F(ConsoleTest, FrequencyZeroSoundsNothingButTakesItsTime) {
+  console.Tone(0, 1);
+  EXPECT_TRUE(terminal.Sounds().empty());
+  console.Beep();
+  ASSERT_EQ(terminal.Sounds().size(), 1u);
+  EXPECT_EQ(terminal.Sounds()[0].kind, Kind::Bell);
+  EXPECT_EQ(terminal.Sounds()[0].at - TimePoint{}, kRefusalLength);
+}
+
+TEST_F(ConsoleTest, DurationLimits) {
+  ExpectFailure([&] { console.Tone(900, -0.5f); });
+  ExpectFailure([&] { console.Tone(900, 65535.6f); });
+  ExpectFailure([&] { console.Tone(900, 70000); });
+  EXPECT_TRUE(terminal.Sounds().empty());
+  console.Tone(900, 65535.4f);  // rounds to 65535: accepted
+  ASSERT_EQ(terminal.Sounds().size(), 1u);
+  // round(65535.4 * 22) units of 1.5 / 582.6 s: about an hour.
+  EXPECT_GT(terminal.Sounds()[0].length, std::chrono::minutes(60));
+}
+
+TEST_F(ConsoleTest, DurationTwoLastsTwiceAsLong) {
+  console.Tone(440, 2);
+  ASSERT_EQ(terminal.Sounds().size(), 1u);
+  EXPECT_NEAR(terminal.Sounds()[0].length.count(), 2 * kRefusalLength.count(), 1);
+}
+
+TEST_F(ConsoleTest, NegativeDurationFailsBeforeTheWait) {
+  console.Tone(900, 1);
+  ExpectFailure([&] { console.Tone(900, -1); });
+  EXPECT_EQ(Elapsed(), microseconds{0});
+}
+
+TEST_F(ConsoleTest, DurationTooLongFailsBeforeTheWait) {
+  console.Tone(900, 1);
+  ExpectFailure([&] { console.Tone(900, 65536); });
+  EXPECT_EQ(Elapsed(), microseconds{0});
+}
+
+// ---- The fake terminal itself ---------------------------------------------------------------
+
+TEST(FakeTerminal, WaitForInputWithADeadlineMovesTheClock) {
+  FakeTerminal terminal;
+  terminal.WaitForInput(TimePoint{} + microseconds{500});
+  EXPECT_EQ(terminal.Now(), TimePoint{} + microseconds{500});
+  terminal.TypeText("a");
+  terminal.WaitForInput(TimePoint{} + microseconds{900});  // a key is queued: at once
+  EXPECT_EQ(terminal.Now(), TimePoint{} + microseconds{500});
+  EXPECT_EQ(terminal.Waits(), 2);
+}
+
+TEST(FakeTerminal, SleepUntilNeverGoesBack) {
+  FakeTerminal terminal;
+  terminal.Advance(microseconds{1000});
+  terminal.SleepUntil(TimePoint{} + microseconds{10});
+  EXPECT_EQ(terminal.Now(), TimePoint{} + microseconds{1000});
+  terminal.SleepUntil(TimePoint{} + microseconds{2000});
+  EXPECT_EQ(terminal.Now(), TimePoint{} + microseconds{2000});
+}
+
+TEST(FakeTerminal, OutOfKeysWithoutADeadline) {
+  FakeTerminal terminal;
+  EXPECT_THROW(terminal.WaitForInput(std::nullopt), OutOfKeys);
+}
+
+}  // namespace
+}  // namespace halvoren

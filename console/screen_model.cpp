@@ -83,7 +83,9 @@ int ScreenModel::CursorRow() const {
   return row_ < kWindowLastRow ? row_ + 1 : kWindowLastRow;
 }
 
-int ScreenModel::CursorColumn() const { return Pending() ? 1 : column_; }
+int ScreenModel::CursorColumn() const {
+  return Pending() ? 1 : column_;
+}
 
 void ScreenModel::LineBreak() {
   if (row_ >= kWindowLastRow) {

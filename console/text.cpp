@@ -33,7 +33,9 @@ Text Concat(const Text& a, const Text& b) {
   return result;
 }
 
-int Length(const Text& text) { return static_cast<int>(text.size()); }
+int Length(const Text& text) {
+  return static_cast<int>(text.size());
+}
 
 Text FirstChars(const Text& text, int n) {
   RequireCount(n);

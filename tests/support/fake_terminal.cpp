@@ -35,14 +35,20 @@ void FakeTerminal::WaitForInput(std::optional<TimePoint> deadline) {
   now_ = std::max(now_, *deadline);
 }
 
-void FakeTerminal::SleepUntil(TimePoint until) { now_ = std::max(now_, until); }
+void FakeTerminal::SleepUntil(TimePoint until) {
+  now_ = std::max(now_, until);
+}
 
-void FakeTerminal::Bell() { sounds_.push_back({Sound::Kind::Bell, 0, {}, now_}); }
+void FakeTerminal::Bell() {
+  sounds_.push_back({Sound::Kind::Bell, 0, {}, now_});
+}
 
 void FakeTerminal::StartTone(int frequency, std::chrono::microseconds length) {
   sounds_.push_back({Sound::Kind::Tone, frequency, length, now_});
 }
 
-void FakeTerminal::StopTone() { sounds_.push_back({Sound::Kind::Stop, 0, {}, now_}); }
+void FakeTerminal::StopTone() {
+  sounds_.push_back({Sound::Kind::Stop, 0, {}, now_});
+}
 
 }  // namespace halvoren::testing
