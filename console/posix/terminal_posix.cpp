@@ -1,0 +1,298 @@
+#include "console/posix/terminal_posix.hpp"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <time.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "console/failure.hpp"
+
+namespace halvoren {
+
+namespace {
+
+constexpr std::string_view kAutowrapOff = "\x1b[?7l";
+constexpr std::string_view kAutowrapOn = "\x1b[?7h";
+// xterm sends Alt+letter as an Esc prefix only with metaSendsEscape; saved and put back.
+constexpr std::string_view kMetaSendsEscapeSaveAndSet = "\x1b[?1036s\x1b[?1036h";
+constexpr std::string_view kMetaSendsEscapeRestore = "\x1b[?1036r";
+constexpr std::string_view kCursorHidden = "\x1b[?25l";
+constexpr std::string_view kCursorShown = "\x1b[?25h";
+constexpr std::string_view kAskSynchronizedOutput = "\x1b[?2026$p";
+constexpr std::string_view kSynchronizedOutputEnd = "\x1b[?2026l";
+constexpr std::string_view kColoursDefault = "\x1b[0m";
+constexpr std::string_view kCursorShapeDefault = "\x1b[0 q";
+constexpr std::string_view kLinuxCursorShapeDefault = "\x1b[?0c";
+// Cancels a sequence that a signal cut in the middle, so that the reset after it is read whole.
+constexpr std::string_view kCancelSequence = "\x18";
+
+constexpr std::string_view kBell = "\x07";
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+bool LocaleIsUtf8() {
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr &&
+         (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+timespec ToTimespec(TimePoint at) {
+  const auto sinceEpoch = at.time_since_epoch();
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(sinceEpoch);
+  const auto nanoseconds =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch - seconds);
+  timespec result{};
+  result.tv_sec = static_cast<time_t>(seconds.count());
+  result.tv_nsec = static_cast<long>(nanoseconds.count());
+  return result;
+}
+
+timespec ToTimespec(std::chrono::nanoseconds span) {
+  if (span < std::chrono::nanoseconds::zero()) span = std::chrono::nanoseconds::zero();
+  timespec result{};
+  result.tv_sec = static_cast<time_t>(span.count() / 1'000'000'000);
+  result.tv_nsec = static_cast<long>(span.count() % 1'000'000'000);
+  return result;
+}
+
+KeyDecoder::Options DecoderOptions(const termios& saved, bool utf8) {
+  KeyDecoder::Options options;
+  const cc_t erase = saved.c_cc[VERASE];
+  if (erase != 0 && erase != _POSIX_VDISABLE) options.eraseByte = erase;
+  options.utf8 = utf8;
+  return options;
+}
+
+}  // namespace
+
+TerminalTraits TraitsForTerm(std::string_view term, bool utf8) {
+  TerminalTraits traits;
+  traits.utf8 = utf8;
+  if (StartsWith(term, "linux")) {
+    traits.cursorStyle = TerminalTraits::CursorStyle::LinuxConsole;
+  } else if (StartsWith(term, "screen")) {
+    // screen neither erases with the background colour nor knows DECSCUSR.
+    traits.backColorErase = false;
+    traits.cursorStyle = TerminalTraits::CursorStyle::None;
+  } else if (StartsWith(term, "tmux")) {
+    traits.backColorErase = false;
+  }
+  return traits;
+}
+
+std::string SetupSequence(const TerminalTraits& traits, bool askForSynchronizedOutput) {
+  const bool linuxConsole = traits.cursorStyle == TerminalTraits::CursorStyle::LinuxConsole;
+  std::string bytes(kAutowrapOff);
+  if (!linuxConsole) bytes += kMetaSendsEscapeSaveAndSet;
+  bytes += kCursorHidden;
+  // The Linux console has no synchronized output, and old kernels print unknown sequences.
+  if (askForSynchronizedOutput && !linuxConsole) bytes += kAskSynchronizedOutput;
+  return bytes;
+}
+
+std::string ResetSequence(const TerminalTraits& traits) {
+  std::string bytes;
+  if (traits.synchronizedOutput) bytes += kSynchronizedOutputEnd;
+  bytes += kColoursDefault;
+  bytes += kAutowrapOn;
+  switch (traits.cursorStyle) {
+    case TerminalTraits::CursorStyle::Decscusr:
+      bytes += kCursorShapeDefault;
+      break;
+    case TerminalTraits::CursorStyle::LinuxConsole:
+      bytes += kLinuxCursorShapeDefault;
+      break;
+    case TerminalTraits::CursorStyle::None:
+      break;
+  }
+  bytes += kCursorShown;
+  if (traits.cursorStyle != TerminalTraits::CursorStyle::LinuxConsole) {
+    bytes += kMetaSendsEscapeRestore;
+  }
+  return bytes;
+}
+
+std::unique_ptr<PosixTerminal> PosixTerminal::Open() {
+  Tty tty = Tty::OpenControlling();
+  const char* term = std::getenv("TERM");
+  const TerminalTraits traits = TraitsForTerm(term != nullptr ? term : "", LocaleIsUtf8());
+  std::unique_ptr<PosixTerminal> terminal(new PosixTerminal(std::move(tty), traits));
+  terminal->TakeOver();
+  return terminal;
+}
+
+PosixTerminal::PosixTerminal(Tty tty, TerminalTraits traits)
+    : tty_(std::move(tty)),
+      speaker_(tty_.OutputFd()),
+      decoder_(DecoderOptions(tty_.SavedModes(), traits.utf8)),
+      renderer_(traits) {}
+
+PosixTerminal::~PosixTerminal() {
+  Restore();
+}
+
+void PosixTerminal::TakeOver() {
+  // The handlers know how to restore before the terminal has anything to restore.
+  ArmEmergencyRestore();
+  tty_.EnterRawMode();
+  Write(SetupSequence(renderer_.Traits(), true));
+  if (const auto size = tty_.Size()) {
+    rows_ = size->ws_row;
+    columns_ = size->ws_col;
+  }
+}
+
+void PosixTerminal::ArmEmergencyRestore() {
+  EmergencyRestore restore;
+  restore.fd = tty_.OutputFd();
+  restore.modes = tty_.SavedModes();
+  restore.SetReset(std::string(kCancelSequence) + ResetSequence(renderer_.Traits()));
+  restore.consoleSpeaker = speaker_.OnConsole();
+  signals_.Arm(restore);
+}
+
+void PosixTerminal::Restore() {
+  if (restored_) return;
+  restored_ = true;
+  SignalsHeld held;  // no handler restores at the same time, nor after us
+  signals_.Disarm();
+  if (!hungUp_) tty_.WriteAll(ResetSequence(renderer_.Traits()));
+  speaker_.Stop();
+  tty_.RestoreModes();
+}
+
+void PosixTerminal::HangUp() {
+  hungUp_ = true;
+  Restore();
+  throw ProgramEnd{1};
+}
+
+void PosixTerminal::Write(std::string_view bytes) {
+  if (hungUp_ || bytes.empty()) return;
+  if (!tty_.WriteAll(bytes)) HangUp();
+}
+
+void PosixTerminal::Repaint() {
+  renderer_.Invalidate();
+  if (lastShown_) Write(renderer_.Render(*lastShown_));
+}
+
+void PosixTerminal::HandleSignalEvents() {
+  signals_.Drain();
+  if (restored_) return;
+  bool repaint = false;
+  if (signals_.TakeResumed()) {
+    // The stop handed the terminal back; take it again as at the start.
+    tty_.EnterRawMode();
+    Write(SetupSequence(renderer_.Traits(), false));
+    ArmEmergencyRestore();
+    repaint = true;
+  }
+  if (signals_.TakeResized()) {
+    if (const auto size = tty_.Size()) {
+      rows_ = size->ws_row;
+      columns_ = size->ws_col;
+    }
+    repaint = true;
+  }
+  if (repaint) Repaint();
+}
+
+void PosixTerminal::ReadInput() {
+  if (inputEnded_) return;
+  std::string bytes;
+  const Tty::ReadResult result = tty_.ReadAvailable(bytes);
+  if (!bytes.empty()) {
+    decoder_.Feed(bytes);
+    lastByteAt_ = Now();
+    TakeTerminalReplies();
+  }
+  if (result == Tty::ReadResult::HungUp) inputEnded_ = true;
+}
+
+void PosixTerminal::TakeTerminalReplies() {
+  // TODO: the answer to the synchronized-output query, once the decoder hands it out.
+}
+
+std::optional<KeyEvent> PosixTerminal::PollKey() {
+  HandleSignalEvents();
+  if (nextKey_) return std::exchange(nextKey_, std::nullopt);
+  ReadInput();
+  if (auto key = decoder_.Next()) return key;
+  if (decoder_.Waiting() && (inputEnded_ || Now() - lastByteAt_ >= kEscapeTimeout)) {
+    decoder_.Timeout();
+    if (auto key = decoder_.Next()) return key;
+  }
+  // Keys read before the end are all handed out; then the end counts as no answer.
+  if (inputEnded_) HangUp();
+  return std::nullopt;
+}
+
+void PosixTerminal::WaitForInput(std::optional<TimePoint> deadline) {
+  for (;;) {
+    HandleSignalEvents();
+    if (!nextKey_) nextKey_ = decoder_.Next();
+    if (nextKey_ || inputEnded_) return;
+
+    std::optional<TimePoint> wakeAt = deadline;
+    if (decoder_.Waiting()) {
+      const TimePoint escapeEnds = lastByteAt_ + kEscapeTimeout;
+      if (!wakeAt || escapeEnds < *wakeAt) wakeAt = escapeEnds;
+    }
+    timespec timeout{};
+    if (wakeAt) timeout = ToTimespec(*wakeAt - Now());
+
+    pollfd fds[2] = {{tty_.InputFd(), POLLIN, 0}, {signals_.WakeFd(), POLLIN, 0}};
+    const int ready = ppoll(fds, 2, wakeAt ? &timeout : nullptr, nullptr);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      throw FatalFailure(std::string("halvoren cannot wait for the terminal: ") +
+                         std::strerror(errno));
+    }
+    if (ready == 0) return;  // the deadline, or the end of an Esc's wait
+    if (fds[1].revents != 0) continue;
+    if (fds[0].revents != 0) return;
+  }
+}
+
+void PosixTerminal::SleepUntil(TimePoint until) {
+  const timespec at = ToTimespec(until);
+  for (;;) {
+    const int result = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
+    if (result == 0) return;
+    if (result != EINTR) return;
+    HandleSignalEvents();
+  }
+}
+
+TimePoint PosixTerminal::Now() {
+  return MonotonicClock::now();
+}
+
+void PosixTerminal::Show(const Frame& frame) {
+  HandleSignalEvents();
+  lastShown_ = frame;
+  Write(renderer_.Render(frame));
+}
+
+void PosixTerminal::Bell() {
+  Write(kBell);
+}
+
+void PosixTerminal::StartTone(int frequency, std::chrono::microseconds length) {
+  if (!speaker_.StartTone(frequency, length)) Bell();
+}
+
+void PosixTerminal::StopTone() {
+  speaker_.Stop();
+}
+
+}  // namespace halvoren

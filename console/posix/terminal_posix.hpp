@@ -1,0 +1,84 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/posix/signals_posix.hpp"
+#include "console/posix/speaker_posix.hpp"
+#include "console/posix/tty_posix.hpp"
+#include "console/terminal.hpp"
+#include "console/terminal/key_decoder.hpp"
+#include "console/terminal/renderer.hpp"
+
+namespace halvoren {
+
+// How long the rest of a sequence may take after an Esc before the Esc counts as the key.
+// Inside tmux the real Esc arrives only after tmux's own escape-time; keep this above it.
+inline constexpr std::chrono::milliseconds kEscapeTimeout{100};
+
+// What the terminal named by TERM can do, with glyphs as UTF-8 or not.
+TerminalTraits TraitsForTerm(std::string_view term, bool utf8);
+// The bytes that prepare the terminal once at the start (and again after a resume).
+std::string SetupSequence(const TerminalTraits& traits, bool askForSynchronizedOutput);
+// The bytes that hand the terminal back: colours, autowrap, cursor shape and visibility, and
+// the modes the setup changed. The cursor stays where the last frame left it.
+std::string ResetSequence(const TerminalTraits& traits);
+
+// The controlling terminal as the console's display, keyboard and speaker.
+class PosixTerminal : public Terminal {
+ public:
+  // Takes over the controlling terminal: raw mode, the setup, the signal handlers. Throws
+  // FatalFailure when there is no terminal.
+  static std::unique_ptr<PosixTerminal> Open();
+  ~PosixTerminal() override;
+
+  std::optional<KeyEvent> PollKey() override;
+  void Show(const Frame& frame) override;
+  void WaitForInput(std::optional<TimePoint> deadline) override;
+  void SleepUntil(TimePoint until) override;
+  TimePoint Now() override;
+  void Bell() override;
+  void StartTone(int frequency, std::chrono::microseconds length) override;
+  void StopTone() override;
+
+  // Hands the terminal back as it was found; the last screen stays visible. Safe to call more
+  // than once; the destructor calls it too.
+  void Restore();
+
+  const TerminalTraits& Traits() const { return renderer_.Traits(); }
+  // The terminal's size as last seen (at the start or after a resize); 0 when unknown.
+  int Rows() const { return rows_; }
+  int Columns() const { return columns_; }
+
+ private:
+  PosixTerminal(Tty tty, TerminalTraits traits);
+
+  void TakeOver();
+  void ArmEmergencyRestore();
+  // Resizes and resumes that the signal handlers reported.
+  void HandleSignalEvents();
+  void Repaint();
+  void ReadInput();
+  void TakeTerminalReplies();
+  void Write(std::string_view bytes);
+  [[noreturn]] void HangUp();
+
+  Tty tty_;
+  SignalWatch signals_;
+  Speaker speaker_;
+  KeyDecoder decoder_;
+  Renderer renderer_;
+  std::optional<Frame> lastShown_;
+  std::optional<KeyEvent> nextKey_;  // taken from the decoder by a wait, handed out first
+  TimePoint lastByteAt_{};
+  int rows_ = 0;
+  int columns_ = 0;
+  bool inputEnded_ = false;
+  bool hungUp_ = false;  // nothing more can be written
+  bool restored_ = false;
+};
+
+}  // namespace halvoren
