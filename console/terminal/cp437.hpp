@@ -13,4 +13,14 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t codePoint);
 // Appends the UTF-8 encoding of a code point.
 void AppendUtf8(std::string& out, char32_t codePoint);
 
+// How a code page 437 character shows on a terminal without UTF-8: one ASCII byte, drawn from
+// the DEC special graphics set when `lineDrawing`, in reverse video when `reverse`.
+struct NarrowGlyph {
+  char byte = ' ';
+  bool lineDrawing = false;
+  bool reverse = false;
+  friend bool operator==(const NarrowGlyph&, const NarrowGlyph&) = default;
+};
+NarrowGlyph Cp437ToNarrowGlyph(std::uint8_t code);
+
 }  // namespace halvoren

@@ -18,6 +18,12 @@ class KeyDecoder {
     std::uint8_t eraseByte = 0x7F;  // the terminal's erase character: reads as Backspace (8)
     bool utf8 = true;               // input characters are UTF-8, else code page 437 bytes
   };
+  // A terminal's answer to a mode query (DECRQM): `value` 1 or 3 set, 2 or 4 reset, 0 unknown.
+  struct ModeReport {
+    int mode = 0;
+    int value = 0;
+    friend bool operator==(const ModeReport&, const ModeReport&) = default;
+  };
 
   KeyDecoder() : KeyDecoder(Options{}) {}
   explicit KeyDecoder(Options options);
@@ -30,13 +36,17 @@ class KeyDecoder {
   bool Waiting() const;
   // The wait for more bytes ran out: a lone Esc becomes the Esc key, a cut sequence is dropped.
   void Timeout();
+  // The oldest mode report that arrived among the keys, if any.
+  std::optional<ModeReport> TakeModeReport();
 
  private:
   void Decode(bool timedOut);
 
   Options options_;
   std::string buffer_;
+  bool discarding_ = false;  // inside an overlong sequence: drop bytes up to its final byte
   std::deque<KeyEvent> keys_;
+  std::deque<ModeReport> modeReports_;
 };
 
 }  // namespace halvoren

@@ -18,6 +18,7 @@ struct TerminalTraits {
 
 // Turns frames into terminal bytes. Pure: it remembers the last frame it rendered (and the
 // colours and cursor it left the terminal in) and gives only the bytes for what changed.
+// It expects autowrap off, so that writing column 80 leaves the cursor on column 80.
 class Renderer {
  public:
   explicit Renderer(TerminalTraits traits);
@@ -31,8 +32,26 @@ class Renderer {
   const TerminalTraits& Traits() const { return traits_; }
 
  private:
+  // The graphic rendition the terminal was left in.
+  struct Pen {
+    Attribute attribute = 0;
+    bool reverse = false;
+    friend bool operator==(const Pen&, const Pen&) = default;
+  };
+  struct Position {
+    int row = 1;
+    int column = 1;
+    friend bool operator==(const Position&, const Position&) = default;
+  };
+  class FrameWriter;  // builds the bytes of one frame
+
   TerminalTraits traits_;
-  std::optional<Frame> last_;
+  std::optional<Frame> last_;        // what the terminal shows; none: unknown
+  std::optional<Pen> pen_;           // none: unknown
+  std::optional<Position> at_;       // the terminal's cursor; none: unknown
+  std::optional<bool> cursorShown_;  // none: unknown
+  std::optional<int> cursorShape_;   // the last shape sent, in the terminal's own numbers
+  std::optional<bool> lineDrawing_;  // G0 holds DEC special graphics (terminals without UTF-8)
 };
 
 }  // namespace halvoren
