@@ -1,0 +1,215 @@
+#include "tests/e2e/pty_process.hpp"
+
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace halvoren::e2e {
+namespace {
+
+[[noreturn]] void ThrowErrno(const char* what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+bool MayStillSetClock() {
+  return prctl(PR_CAPBSET_READ, CAP_SYS_TIME, 0, 0, 0) == 1;
+}
+
+std::vector<std::string> CommandLine(const LaunchOptions& options) {
+  std::vector<std::string> command;
+  if (MayStillSetClock()) {
+    command = {"/usr/bin/setpriv", "--bounding-set", "-sys_time", "--inh-caps", "-sys_time"};
+  }
+  command.push_back(options.program);
+  command.insert(command.end(), options.arguments.begin(), options.arguments.end());
+  return command;
+}
+
+std::vector<std::string> Environment(const LaunchOptions& options) {
+  std::vector<std::pair<std::string, std::string>> base = {
+      {"PATH", "/usr/local/bin:/usr/bin:/bin"}, {"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}};
+  for (const char* passed : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "HOME"}) {
+    if (const char* value = std::getenv(passed)) base.emplace_back(passed, value);
+  }
+  for (const auto& [name, value] : options.environment) {
+    std::erase_if(base, [&](const auto& entry) { return entry.first == name; });
+    base.emplace_back(name, value);
+  }
+  std::vector<std::string> entries;
+  for (const auto& [name, value] : base) entries.push_back(name + "=" + value);
+  return entries;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (auto& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// In the child: only async-signal-safe calls from here to exec.
+[[noreturn]] void ExecChild(int slave, int errorPipe, char** argv, char** envp) {
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+  if (login_tty(slave) != 0) {
+    int e = errno;
+    (void)!write(errorPipe, &e, sizeof e);
+    _exit(127);
+  }
+  execve(argv[0], argv, envp);
+  int e = errno;
+  (void)!write(errorPipe, &e, sizeof e);
+  _exit(127);
+}
+
+}  // namespace
+
+PtyProcess::PtyProcess(const LaunchOptions& options) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(options.size.rows);
+  size.ws_col = static_cast<unsigned short>(options.size.columns);
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) ThrowErrno("openpty");
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  fcntl(slave_, F_SETFD, FD_CLOEXEC);
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  if (tcgetattr(slave_, &before_) != 0) ThrowErrno("tcgetattr");
+
+  auto command = CommandLine(options);
+  auto environment = Environment(options);
+  auto argv = Pointers(command);
+  auto envp = Pointers(environment);
+  int errorPipe[2];
+  if (pipe2(errorPipe, O_CLOEXEC) != 0) ThrowErrno("pipe2");
+
+  pid_ = fork();
+  if (pid_ < 0) ThrowErrno("fork");
+  if (pid_ == 0) {
+    close(errorPipe[0]);
+    close(master_);
+    ExecChild(slave_, errorPipe[1], argv.data(), envp.data());
+  }
+  close(errorPipe[1]);
+  int childErrno = 0;
+  ssize_t got = read(errorPipe[0], &childErrno, sizeof childErrno);
+  close(errorPipe[0]);
+  if (got == sizeof childErrno) {
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    errno = childErrno;
+    ThrowErrno(("starting " + options.program).c_str());
+  }
+}
+
+PtyProcess::~PtyProcess() {
+  if (pid_ > 0 && !ended_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (master_ >= 0) close(master_);
+  if (slave_ >= 0) close(slave_);
+}
+
+void PtyProcess::Write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(master_, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd out{master_, POLLOUT, 0};
+        poll(&out, 1, 100);
+        continue;
+      }
+      ThrowErrno("write to the terminal");
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+std::string PtyProcess::ReadAvailable() {
+  std::string got;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n > 0) {
+      got.append(buffer, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return got;  // EAGAIN: nothing more for now
+  }
+}
+
+bool PtyProcess::WaitReadable(int timeoutMilliseconds) {
+  pollfd in{master_, POLLIN, 0};
+  return poll(&in, 1, timeoutMilliseconds) > 0 && (in.revents & POLLIN);
+}
+
+void PtyProcess::CheckEnded() {
+  if (ended_ || pid_ <= 0) return;
+  int status = 0;
+  if (wait4(pid_, &status, WNOHANG, &usage_) != pid_) return;
+  ExitStatus result;
+  if (WIFEXITED(status)) {
+    result.exited = true;
+    result.code = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.signalled = true;
+    result.signal = WTERMSIG(status);
+  }
+  ended_ = result;
+}
+
+void PtyProcess::Signal(int signal) {
+  if (pid_ > 0 && !ended_) kill(pid_, signal);
+}
+
+termios PtyProcess::CurrentSettings() const {
+  termios now{};
+  if (tcgetattr(slave_, &now) != 0) ThrowErrno("tcgetattr");
+  return now;
+}
+
+int PtyProcess::UnreadInputBytes() const {
+  int count = 0;
+  if (ioctl(slave_, FIONREAD, &count) != 0) ThrowErrno("FIONREAD");
+  return count;
+}
+
+void PtyProcess::Resize(ScreenSize size) {
+  winsize w{};
+  w.ws_row = static_cast<unsigned short>(size.rows);
+  w.ws_col = static_cast<unsigned short>(size.columns);
+  if (ioctl(master_, TIOCSWINSZ, &w) != 0) ThrowErrno("TIOCSWINSZ");
+}
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+std::string DescribeSettings(const termios& t) {
+  std::ostringstream out;
+  out << std::hex << "iflag=" << t.c_iflag << " oflag=" << t.c_oflag << " cflag=" << t.c_cflag
+      << " lflag=" << t.c_lflag << " cc=";
+  for (cc_t c : t.c_cc) out << static_cast<int>(c) << ',';
+  return out.str();
+}
+
+}  // namespace halvoren::e2e

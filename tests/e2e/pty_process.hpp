@@ -1,0 +1,86 @@
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+#include <termios.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace halvoren::e2e {
+
+struct ScreenSize {
+  int rows = 25;
+  int columns = 80;
+};
+
+struct LaunchOptions {
+  std::string program;
+  std::vector<std::string> arguments;
+  // Set in the child's environment on top of a small clean base (PATH, TERM=xterm-256color,
+  // LANG=C.UTF-8, and the sanitizers' options when set here); an entry here wins.
+  std::vector<std::pair<std::string, std::string>> environment;
+  ScreenSize size;
+};
+
+// How a child ended.
+struct ExitStatus {
+  bool exited = false;  // by exit(): code is valid
+  int code = 0;
+  bool signalled = false;  // by a signal: signal is valid
+  int signal = 0;
+};
+
+// A child process on the slave side of a new pseudo-terminal, which becomes its controlling
+// terminal and its standard input, output and error. The parent keeps the slave open too, so
+// that the slave's settings can be read after the child has gone and no output is lost when
+// it ends.
+//
+// Where this process may still set the system clock, the child is started under setpriv with
+// that capability dropped, so no program under test can ever change the machine's clock.
+class PtyProcess {
+ public:
+  explicit PtyProcess(const LaunchOptions& options);
+  ~PtyProcess();  // kills a child that is still running
+  PtyProcess(const PtyProcess&) = delete;
+  PtyProcess& operator=(const PtyProcess&) = delete;
+
+  pid_t Pid() const { return pid_; }
+  int MasterFd() const { return master_; }
+
+  // Writes all bytes to the terminal's input, as typed keys.
+  void Write(std::string_view bytes);
+  // Reads what is there without waiting; empty when nothing is.
+  std::string ReadAvailable();
+  // Waits until output is ready or the timeout passes; false on timeout.
+  bool WaitReadable(int timeoutMilliseconds);
+
+  // Reaps the child if it has ended; then Ended() holds.
+  void CheckEnded();
+  const std::optional<ExitStatus>& Ended() const { return ended_; }
+  const rusage& UsageAtEnd() const { return usage_; }
+  void Signal(int signal);
+
+  // The settings of the slave side: as they were just before the child started, and now.
+  const termios& SettingsBeforeStart() const { return before_; }
+  termios CurrentSettings() const;
+  // Bytes typed that the child has not read yet.
+  int UnreadInputBytes() const;
+  void Resize(ScreenSize size);
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t pid_ = -1;
+  termios before_{};
+  std::optional<ExitStatus> ended_;
+  rusage usage_{};
+};
+
+bool SameSettings(const termios& a, const termios& b);
+std::string DescribeSettings(const termios& t);
+
+}  // namespace halvoren::e2e

@@ -1,0 +1,92 @@
+#include "tests/e2e/vterm_session.hpp"
+
+#include <algorithm>
+
+#include "tests/e2e/process_stats.hpp"
+
+namespace halvoren::e2e {
+namespace {
+
+constexpr std::string_view kSynchronizedOutputQuery = "\x1b[?2026$p";
+constexpr auto kConditionRecheck = 10ms;
+
+}  // namespace
+
+VtermSession::VtermSession(Options options)
+    : startedAt_(std::chrono::steady_clock::now()),
+      screen_(options.launch.size),
+      process_(options.launch),
+      synchronizedOutputReply_(std::move(options.synchronizedOutputReply)) {}
+
+void VtermSession::SendKeys(std::string_view bytes) {
+  if (bytesTypedUnconfirmed_ == 0) {
+    bytesReadBeforeTyping_ = ProcessBytesRead(Pid()).value_or(0);
+  }
+  bytesTypedUnconfirmed_ += bytes.size();
+  process_.Write(bytes);
+}
+
+void VtermSession::Resize(ScreenSize size) {
+  screen_.Resize(size);
+  process_.Resize(size);
+}
+
+void VtermSession::Pump(std::chrono::milliseconds wait) {
+  if (wait > 0ms) process_.WaitReadable(static_cast<int>(wait.count()));
+  std::string got = process_.ReadAvailable();
+  if (!got.empty()) {
+    raw_ += got;
+    screen_.Feed(got);
+    AnswerSynchronizedOutputQueries();
+  }
+  process_.CheckEnded();
+}
+
+void VtermSession::AnswerSynchronizedOutputQueries() {
+  for (;;) {
+    size_t at = raw_.find(kSynchronizedOutputQuery, queryScanFrom_);
+    if (at == std::string::npos) {
+      // A query may be cut in two by the reads: look again at its possible beginning.
+      size_t keep = kSynchronizedOutputQuery.size() - 1;
+      queryScanFrom_ = raw_.size() > keep ? raw_.size() - keep : 0;
+      return;
+    }
+    queryScanFrom_ = at + kSynchronizedOutputQuery.size();
+    if (synchronizedOutputReply_) process_.Write(*synchronizedOutputReply_);
+  }
+}
+
+bool VtermSession::WaitFor(const std::function<bool()>& condition,
+                           std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  Pump();
+  for (;;) {
+    if (condition()) return true;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left <= 0ms) return false;
+    Pump(std::min(left, std::chrono::duration_cast<std::chrono::milliseconds>(kConditionRecheck)));
+  }
+}
+
+bool VtermSession::WaitForExit(std::chrono::milliseconds timeout) {
+  bool ended = WaitFor([&] { return Ended().has_value(); }, timeout);
+  Pump();
+  return ended;
+}
+
+bool VtermSession::WaitUntilIdle(std::chrono::milliseconds timeout) {
+  bool idle = WaitFor(
+      [&] {
+        if (Ended()) return false;
+        auto read = ProcessBytesRead(Pid());
+        auto state = ProcessState(Pid());
+        return read && state && *read >= bytesReadBeforeTyping_ + bytesTypedUnconfirmed_ &&
+               process_.UnreadInputBytes() == 0 && *state == 'S';
+      },
+      timeout);
+  if (idle) bytesTypedUnconfirmed_ = 0;
+  return idle;
+}
+
+}  // namespace halvoren::e2e

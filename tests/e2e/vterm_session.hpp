@@ -1,0 +1,73 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tests/e2e/pty_process.hpp"
+#include "tests/e2e/vterm_screen.hpp"
+
+namespace halvoren::e2e {
+
+using namespace std::chrono_literals;
+inline constexpr std::chrono::milliseconds kPatience = 5s;
+
+// A program running in a pseudo-terminal, its output shown on an emulated screen of the same
+// size. Everything the program writes is also kept as raw bytes. Nothing answers the
+// program's queries, except, when asked for, the one about synchronized output.
+class VtermSession {
+ public:
+  struct Options {
+    LaunchOptions launch;
+    // When set, sent back each time the program asks whether synchronized output is
+    // supported (DECRQM for mode 2026), e.g. "\x1b[?2026;2$y".
+    std::optional<std::string> synchronizedOutputReply;
+  };
+
+  explicit VtermSession(Options options);
+
+  pid_t Pid() const { return process_.Pid(); }
+  std::chrono::steady_clock::time_point StartedAt() const { return startedAt_; }
+
+  // Types the bytes, as the keys of a terminal send them.
+  void SendKeys(std::string_view bytes);
+  void SendSignal(int signal) { process_.Signal(signal); }
+  void Resize(ScreenSize size);
+
+  // Takes in the program's output until the condition holds or the timeout passes; false
+  // on timeout. The condition is checked after every piece of output and every 10 ms.
+  bool WaitFor(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = kPatience);
+  bool WaitForExit(std::chrono::milliseconds timeout = kPatience);
+  // Waits until the program has read every byte typed so far and sleeps, waiting again.
+  bool WaitUntilIdle(std::chrono::milliseconds timeout = kPatience);
+  // Takes in whatever output is there, waiting at most the given time for the first of it.
+  void Pump(std::chrono::milliseconds wait = 0ms);
+
+  const std::optional<ExitStatus>& Ended() const { return process_.Ended(); }
+  const rusage& UsageAtEnd() const { return process_.UsageAtEnd(); }
+  const std::string& RawOutput() const { return raw_; }
+  const VtermScreen& Screen() const { return screen_; }
+  ScreenCell CellAt(int row, int column) const { return screen_.CellAt(row, column); }
+  std::string RowText(int row) const { return screen_.RowText(row); }
+  CursorState Cursor() const { return screen_.Cursor(); }
+  const termios& SettingsBeforeStart() const { return process_.SettingsBeforeStart(); }
+  termios CurrentSettings() const { return process_.CurrentSettings(); }
+
+ private:
+  void AnswerSynchronizedOutputQueries();
+
+  std::chrono::steady_clock::time_point startedAt_;
+  VtermScreen screen_;
+  PtyProcess process_;
+  std::optional<std::string> synchronizedOutputReply_;
+  std::string raw_;
+  size_t queryScanFrom_ = 0;
+  std::uint64_t bytesReadBeforeTyping_ = 0;
+  std::uint64_t bytesTypedUnconfirmed_ = 0;
+};
+
+}  // namespace halvoren::e2e
