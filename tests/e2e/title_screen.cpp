@@ -1,0 +1,107 @@
+#include "tests/e2e/title_screen.hpp"
+
+#include <sstream>
+#include <string_view>
+
+#include "tests/e2e/pc_colors.hpp"
+
+namespace halvoren::e2e {
+namespace {
+
+constexpr int kYellow = 14;
+constexpr int kBlue = 1;
+
+void Write(ExpectedScreen& screen, int row, int column, std::u32string_view text) {
+  for (char32_t c : text) screen[row - 1][column++ - 1] = {c, kYellow, kBlue};
+}
+
+std::string Describe(const ScreenCell& cell) {
+  std::ostringstream out;
+  out << '\'' << Utf8(cell.character) << "' fg " << cell.foreground << " bg " << cell.background
+      << (cell.blink ? " blink" : "");
+  return out.str();
+}
+
+std::string Describe(const ExpectedCell& cell) {
+  ScreenCell asShown;
+  asShown.character = cell.character;
+  asShown.foreground = AnsiIndexOfPcColor(cell.foreground);
+  asShown.background = AnsiIndexOfPcColor(cell.background);
+  return Describe(asShown);
+}
+
+bool Matches(const ScreenCell& got, const ExpectedCell& want) {
+  if (got.character != want.character) return false;
+  if (got.background != AnsiIndexOfPcColor(want.background)) return false;
+  if (got.reverse) return false;
+  if (want.character == U' ') return true;
+  return got.foreground == AnsiIndexOfPcColor(want.foreground) && !got.blink;
+}
+
+}  // namespace
+
+ExpectedScreen BlankScreen(int foreground, int background) {
+  return ExpectedScreen(
+      kProgramRows,
+      std::vector<ExpectedCell>(kProgramColumns, ExpectedCell{U' ', foreground, background}));
+}
+
+ExpectedScreen TitleScreen() {
+  ExpectedScreen screen = BlankScreen(3, kBlue);
+  Write(screen, 21, 50, U"    Halvoren v2.0");
+  Write(screen, 22, 50, U"Ostrevane");
+  const std::u32string run(72 - 49 + 1, U'═');
+  Write(screen, 20, 48, U"╔" + run + U"╗");
+  Write(screen, 23, 48, U"╚" + run + U"╝");
+  for (int row : {21, 22}) {
+    Write(screen, row, 48, U"║");
+    Write(screen, row, 73, U"║");
+  }
+  return screen;
+}
+
+std::vector<std::string> Differences(const VtermScreen& screen, const ExpectedScreen& expected,
+                                     int top, int left, size_t limit) {
+  std::vector<std::string> differences;
+  int mismatches = 0;
+  for (int row = 0; row < static_cast<int>(expected.size()); ++row) {
+    for (int column = 0; column < static_cast<int>(expected[row].size()); ++column) {
+      ScreenCell got = screen.CellAt(top + row, left + column);
+      const ExpectedCell& want = expected[row][column];
+      if (Matches(got, want)) continue;
+      if (++mismatches <= static_cast<int>(limit)) {
+        differences.push_back("row " + std::to_string(top + row) + " column " +
+                              std::to_string(left + column) + ": " + Describe(got) + ", expected " +
+                              Describe(want));
+      }
+    }
+  }
+  if (mismatches > static_cast<int>(limit)) {
+    differences.push_back("... " + std::to_string(mismatches) + " cells differ in all");
+  }
+  return differences;
+}
+
+std::vector<std::string> MarginDifferences(const VtermScreen& screen, int background,
+                                           size_t limit) {
+  std::vector<std::string> differences;
+  ExpectedCell blank{U' ', 3, background};
+  for (int row = 1; row <= screen.Size().rows; ++row) {
+    for (int column = 1; column <= screen.Size().columns; ++column) {
+      if (row <= kProgramRows && column <= kProgramColumns) continue;
+      ScreenCell got = screen.CellAt(row, column);
+      if (Matches(got, blank) || differences.size() >= limit) continue;
+      differences.push_back("row " + std::to_string(row) + " column " + std::to_string(column) +
+                            ": " + Describe(got));
+    }
+  }
+  return differences;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\n";
+  return text;
+}
+
+}  // namespace halvoren::e2e
