@@ -1,0 +1,44 @@
+#include "ediinp/key_actions.hpp"
+#include "ediinp/word_moves.hpp"
+
+namespace halvoren {
+
+bool LeftRefused(const Field& field) {
+  return field.cursorColumn == field.startColumn;
+}
+
+void MoveLeft(Field& field, char) {
+  field.MoveCursor(field.cursorColumn - 1);
+}
+
+bool RightRefused(const Field& field) {
+  return field.cursorColumn >= field.FieldEndColumn();
+}
+
+// Right past the end of the text lengthens it by a space, drawing nothing: the cell keeps
+// whatever it showed.
+void MoveRight(Field& field, char) {
+  if (field.cursorColumn == field.TextEndColumn()) {
+    field.text = Concat(field.text, Spaces(1));
+    ++field.textLength;
+  }
+  field.MoveCursor(field.cursorColumn + 1);
+}
+
+void MoveWordLeft(Field& field, char) {
+  field.MoveCursor(field.startColumn + WordLeft(field.text, field.CharsLeftOfCursor()));
+}
+
+void MoveWordRight(Field& field, char) {
+  field.MoveCursor(field.startColumn + WordRight(field.text, field.CharsLeftOfCursor()));
+}
+
+void MoveHome(Field& field, char) {
+  field.MoveCursor(field.startColumn);
+}
+
+void MoveEnd(Field& field, char) {
+  field.MoveCursor(field.startColumn + Length(WithoutTrailingSpaces(field.text)));
+}
+
+}  // namespace halvoren

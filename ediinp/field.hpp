@@ -1,0 +1,34 @@
+#pragma once
+
+#include "console/console.hpp"
+#include "console/text.hpp"
+#include "ediinp/edit_input.hpp"
+
+namespace halvoren {
+
+// The working values of one EditInput call. Between keys:
+// startColumn <= cursorColumn <= startColumn + textLength <= startColumn + width.
+struct Field {
+  Console& console;
+  EdiinpState& module;
+  Text& text;  // the caller's text, edited in place
+  int& result;
+  int colorFlag;
+  int width;
+  int startColumn = 0;
+  int textLength = 0;
+  int cursorColumn = 0;
+  bool finished = false;  // Enter or Esc was pressed
+
+  // Characters left of the cursor; the one under it is at 1-based position p + 1.
+  int CharsLeftOfCursor() const { return cursorColumn - startColumn; }
+  int TextEndColumn() const { return startColumn + textLength; }
+  int FieldEndColumn() const { return startColumn + width; }  // one past the last cell
+
+  void MoveCursor(int column);
+  // Writes `shown` from the field's first cell; the cursor is left after it.
+  void DrawFromStart(const Text& shown);
+  void SoundRefusal();
+};
+
+}  // namespace halvoren

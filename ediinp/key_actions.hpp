@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ediinp/field.hpp"
+
+// What the editor's keys do, and when each is refused. The key table pairs them with keys.
+namespace halvoren {
+
+// Cursor moves (cursor_moves.cpp).
+bool LeftRefused(const Field& field);
+void MoveLeft(Field& field, char key);
+bool RightRefused(const Field& field);
+void MoveRight(Field& field, char key);
+void MoveWordLeft(Field& field, char key);
+void MoveWordRight(Field& field, char key);
+void MoveHome(Field& field, char key);
+void MoveEnd(Field& field, char key);
+
+// Changes to the text (text_edits.cpp).
+bool TypingRefused(const Field& field);
+void TypeCharacter(Field& field, char key);
+bool BackspaceRefused(const Field& field);
+void DeleteLeft(Field& field, char key);
+bool DelRefused(const Field& field);
+void DeleteUnderCursor(Field& field, char key);
+void ClearField(Field& field, char key);
+
+// The mode and the two ways out (mode_and_exit.cpp).
+void SwitchMode(Field& field, char key);
+void Accept(Field& field, char key);
+void Abandon(Field& field, char key);
+
+}  // namespace halvoren
