@@ -1,0 +1,76 @@
+#include "bench/program_figures.hpp"
+
+#include <signal.h>
+
+#include <stdexcept>
+
+#include "tests/e2e/process_stats.hpp"
+
+namespace halvoren::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// Takes in output until none has come for `quiet`; gives the moment the last byte came.
+Clock::time_point TakeUntilQuiet(e2e::VtermSession& s, std::chrono::milliseconds quiet,
+                                 Clock::time_point lastByte) {
+  size_t seen = s.RawOutput().size();
+  while (Clock::now() - lastByte < quiet) {
+    s.Pump(std::chrono::duration_cast<std::chrono::milliseconds>(quiet / 10));
+    if (s.RawOutput().size() != seen) {
+      seen = s.RawOutput().size();
+      lastByte = Clock::now();
+    }
+  }
+  return lastByte;
+}
+
+std::chrono::nanoseconds FineCpu(pid_t pid) {
+  auto cpu = e2e::ProcessCpuTimeFine(pid);
+  if (!cpu) throw std::runtime_error("no CPU time for the program");
+  return *cpu;
+}
+
+}  // namespace
+
+ProgramFigures Measure(const RunPlan& plan) {
+  e2e::VtermSession s(plan.options);
+  ProgramFigures figures;
+  Clock::time_point frameAt;
+  if (plan.firstFrameComplete) {
+    if (!s.WaitFor([&] { return plan.firstFrameComplete(s); }, 10s)) {
+      throw std::runtime_error("the first frame never came: " + plan.options.launch.program);
+    }
+    frameAt = Clock::now();
+    figures.cpuAtFirstFrame = FineCpu(s.Pid());
+    TakeUntilQuiet(s, plan.quiet, frameAt);  // the rest of the frame's write, if any
+  } else {
+    if (!s.WaitFor([&] { return !s.RawOutput().empty(); }, 10s)) {
+      throw std::runtime_error("no output from " + plan.options.launch.program);
+    }
+    frameAt = TakeUntilQuiet(s, plan.quiet, Clock::now());
+    figures.cpuAtFirstFrame = FineCpu(s.Pid());  // quiet since the last byte
+  }
+  figures.wallToFirstFrame = frameAt - s.StartedAt();
+  figures.bytesToFirstFrame = static_cast<long>(s.RawOutput().size());
+
+  auto fineBefore = FineCpu(s.Pid());
+  auto ticksBefore = e2e::ProcessCpuTimeFromTicks(s.Pid()).value_or(0us);
+  auto idleEnd = Clock::now() + plan.idle;
+  while (Clock::now() < idleEnd) s.Pump(100ms);
+  figures.cpuWhileWaiting = FineCpu(s.Pid()) - fineBefore;
+  figures.cpuWhileWaitingTicks = e2e::ProcessCpuTimeFromTicks(s.Pid()).value_or(0us) - ticksBefore;
+  figures.peakResidentKib = e2e::ProcessPeakResidentKib(s.Pid()).value_or(0);
+
+  s.SendKeys(plan.finishingKey);
+  figures.endedByKey = s.WaitForExit(5s);
+  if (!figures.endedByKey) {
+    s.SendSignal(SIGKILL);
+    s.WaitForExit(5s);
+  }
+  figures.maxResidentKibAtEnd = s.UsageAtEnd().ru_maxrss;
+  return figures;
+}
+
+}  // namespace halvoren::bench
