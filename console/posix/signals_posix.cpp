@@ -94,16 +94,12 @@ void OnEndingSignal(int signal) {
   RaiseWithDefaultAction(signal);
 }
 
+// The continue that follows sets the resumed flag (OnContinue).
 void OnStopSignal(int signal) {
   const int savedErrno = errno;
-  const bool wasArmed = armed;
   RestoreInHandler(true);
   RaiseWithDefaultAction(signal);  // stops here until SIGCONT
   SetDisposition(signal, OnStopSignal, SA_RESTART);
-  if (wasArmed) {
-    resumed = 1;
-    Wake();
-  }
   errno = savedErrno;
 }
 

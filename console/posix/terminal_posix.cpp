@@ -31,6 +31,11 @@ constexpr std::string_view kLinuxCursorShapeDefault = "\x1b[?0c";
 // Cancels a sequence that a signal cut in the middle, so that the reset after it is read whole.
 constexpr std::string_view kCancelSequence = "\x18";
 
+// The synchronized-output mode and the answers that say the terminal knows it.
+constexpr int kSynchronizedOutputMode = 2026;
+constexpr int kModeSet = 1;
+constexpr int kModeReset = 2;
+
 constexpr std::string_view kBell = "\x07";
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
@@ -142,7 +147,10 @@ PosixTerminal::~PosixTerminal() {
 void PosixTerminal::TakeOver() {
   // The handlers know how to restore before the terminal has anything to restore.
   ArmEmergencyRestore();
-  tty_.EnterRawMode();
+  if (!tty_.EnterRawMode()) {
+    restored_ = true;
+    throw FatalFailure("halvoren cannot put the terminal into raw mode");
+  }
   Write(SetupSequence(renderer_.Traits(), true));
   if (const auto size = tty_.Size()) {
     rows_ = size->ws_row;
@@ -190,8 +198,9 @@ void PosixTerminal::HandleSignalEvents() {
   if (restored_) return;
   bool repaint = false;
   if (signals_.TakeResumed()) {
-    // The stop handed the terminal back; take it again as at the start.
-    tty_.EnterRawMode();
+    // The stop handed the terminal back; take it again as at the start. A hang-up sends
+    // SIGCONT too: then there is no terminal to take.
+    if (!tty_.EnterRawMode()) HangUp();
     Write(SetupSequence(renderer_.Traits(), false));
     ArmEmergencyRestore();
     repaint = true;
@@ -219,7 +228,16 @@ void PosixTerminal::ReadInput() {
 }
 
 void PosixTerminal::TakeTerminalReplies() {
-  // TODO: the answer to the synchronized-output query, once the decoder hands it out.
+  while (const auto report = decoder_.TakeModeReport()) {
+    if (report->mode != kSynchronizedOutputMode) continue;
+    if (report->value != kModeSet && report->value != kModeReset) continue;
+    if (renderer_.Traits().synchronizedOutput) continue;
+    TerminalTraits traits = renderer_.Traits();
+    traits.synchronizedOutput = true;
+    // A renderer of its own knows nothing of the screen: the next frame is sent whole, wrapped.
+    renderer_ = Renderer(traits);
+    ArmEmergencyRestore();  // the emergency reset now ends a cut frame's synchronized update
+  }
 }
 
 std::optional<KeyEvent> PosixTerminal::PollKey() {

@@ -93,15 +93,15 @@ Tty::~Tty() {
   if (ownsFd_) close(inputFd_);
 }
 
-void Tty::EnterRawMode() {
+bool Tty::EnterRawMode() {
   const termios raw = RawModeOf(saved_);
   termios now{};
   // tcsetattr succeeds when any one change was made: read back to know that all were.
-  if (!SetModes(inputFd_, TCSAFLUSH, raw) || tcgetattr(inputFd_, &now) != 0 ||
-      !SameModes(now, raw)) {
-    SetModes(inputFd_, TCSANOW, saved_);
-    throw FatalFailure("halvoren cannot put the terminal into raw mode");
+  if (SetModes(inputFd_, TCSAFLUSH, raw) && tcgetattr(inputFd_, &now) == 0 && SameModes(now, raw)) {
+    return true;
   }
+  SetModes(inputFd_, TCSANOW, saved_);
+  return false;
 }
 
 bool Tty::RestoreModes() {

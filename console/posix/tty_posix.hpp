@@ -35,9 +35,9 @@ class Tty {
   int OutputFd() const { return outputFd_; }
   const termios& SavedModes() const { return saved_; }
 
-  // Enters raw mode and checks that the driver took all of it; throws FatalFailure if not.
-  // Safe to call again (after a resume, say).
-  void EnterRawMode();
+  // Enters raw mode and checks that the driver took all of it; false (and the former modes
+  // back) if not. Safe to call again (after a resume, say).
+  bool EnterRawMode();
   // Puts the modes found at the start back, dropping unread input.
   bool RestoreModes();
 
