@@ -1,1 +1,91 @@
-int main() { return 0; }
+// The process entry: reads the command line, takes over the terminal, runs the program and
+// hands the terminal back on every way out.
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/fatal_report.hpp"
+#include "app/options.hpp"
+#include "app/program.hpp"
+#include "console/clock/local_clock.hpp"
+#include "console/console.hpp"
+#include "console/failure.hpp"
+#include "console/posix/clock_posix.hpp"
+#include "console/posix/terminal_posix.hpp"
+
+namespace halvoren {
+namespace {
+
+// "Illegal function call in system_clock.cpp at line 120"
+std::string Describe(const Failure& failure) {
+  std::string file = failure.Where().file_name();
+  if (const auto slash = file.rfind('/'); slash != std::string::npos) file.erase(0, slash + 1);
+  return std::string(ErrorMessage(failure.Code())) + " in " + file + " at line " +
+         std::to_string(failure.Where().line());
+}
+
+int RunProgram(bool dryRun) {
+  std::unique_ptr<PosixTerminal> terminal;
+  try {
+    terminal = PosixTerminal::Open();
+  } catch (const FatalFailure& failure) {
+    std::fprintf(stderr, "halvoren: %s\n", failure.what());
+    return 1;
+  }
+
+  SystemRealtime systemTime;
+  SimulatedRealtime simulatedTime(systemTime);
+  LocalClock clock(dryRun ? static_cast<RealtimeSource&>(simulatedTime)
+                          : static_cast<RealtimeSource&>(systemTime));
+  Console console(*terminal);
+  Program program(console, clock);
+  const bool interactive = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+
+  int status = 0;
+  try {
+    try {
+      program.Run();
+    } catch (const ProgramEnd& end) {
+      status = end.status;
+    } catch (const Failure& failure) {
+      status = FatalReport(console, *terminal, Describe(failure), interactive);
+    } catch (const FatalFailure& failure) {
+      status = FatalReport(console, *terminal, failure.what(), interactive);
+    } catch (const std::exception& failure) {
+      status = FatalReport(console, *terminal, failure.what(), interactive);
+    }
+  } catch (const ProgramEnd& end) {
+    status = end.status;  // the terminal went away during the report
+  }
+  console.Flush();
+  terminal->Restore();
+  if (dryRun) std::fprintf(stderr, "%s\n", DryRunSummary(clock).c_str());
+  return status;
+}
+
+}  // namespace
+}  // namespace halvoren
+
+int main(int argc, char** argv) {
+  using halvoren::Options;
+  const Options options = halvoren::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  switch (options.action) {
+    case Options::Action::Help:
+      std::fputs(halvoren::kHelpText, stdout);
+      return 0;
+    case Options::Action::Version:
+      std::fputs(halvoren::kVersionText, stdout);
+      return 0;
+    case Options::Action::Usage:
+      std::fprintf(stderr, "halvoren: unknown argument '%s'\n%s", options.badArgument.c_str(),
+                   halvoren::kUsageText);
+      return 2;
+    case Options::Action::Run:
+      break;
+  }
+  return halvoren::RunProgram(options.dryRun);
+}

@@ -1,0 +1,67 @@
+#include "app/program.hpp"
+#include "boxlib/draw_box.hpp"
+#include "console/failure.hpp"
+
+namespace halvoren {
+namespace {
+
+constexpr int kScreenForeground = 3;  // cyan
+constexpr int kTitleForeground = 14;  // yellow
+constexpr int kBlue = 1;
+
+const Text kTitleLine = "    Halvoren v2.0";
+const Text kCreditLine = "Ostrevane";
+
+}  // namespace
+
+void Program::Run() {
+  // The restart is this loop, not a call: a thousand restarts cost what one does.
+  for (;;) {
+    bool trapped = false;
+    try {
+      MainSequence();
+    } catch (const Failure&) {
+      if (!errorTrap_.Traps()) throw;
+      trapped = true;
+    }
+    if (trapped) {
+      // Out of the handler first: the failure and everything it abandoned are gone now.
+      errorTrap_.inErrorScreen = true;
+      ErrorScreen();
+      RestartProgram();
+    }
+  }
+}
+
+void Program::MainSequence() {
+  console_.SetColor(kScreenForeground, kBlue);
+  console_.ClearScreen();
+  errorTrap_.armed = true;
+  console_.SetColor(kTitleForeground, kBlue);
+  console_.Locate(21, 50);
+  console_.PrintLine(kTitleLine);
+  console_.Locate(22, 50);
+  console_.PrintLine(kCreditLine);
+  DrawBox(console_, 48, 73, 20, 23);
+  console_.SetColor(kScreenForeground, kBlue);
+
+  ConfirmDate();
+  ConfirmTime();
+
+  state_.keyText = console_.WaitKey();
+  console_.ClearScreen();
+  EndProgram();
+}
+
+void Program::RestartProgram() {
+  state_ = MainModuleState{};
+  editor_ = EdiinpState{};
+  errorTrap_ = ErrorTrap{};
+}
+
+void Program::EndProgram() {
+  console_.HandBack();
+  throw ProgramEnd{0};
+}
+
+}  // namespace halvoren

@@ -1,0 +1,360 @@
+// Whole runs of the program on the in-memory console with scripted keys and a fake clock:
+// what the clock was handed, which screens appeared, and how the run ended.
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/program.hpp"
+#include "console/failure.hpp"
+#include "console/keys.hpp"
+#include "tests/support/fake_clock.hpp"
+#include "tests/support/fake_terminal.hpp"
+#include "tests/support/screen_text.hpp"
+
+namespace halvoren {
+namespace {
+
+using testing::FakeTerminal;
+using testing::RowText;
+
+constexpr Attribute kCyanOnBlue = MakeAttribute(3, 1, false);
+
+// Keys as a script: characters stand for themselves, {Name} for a named key.
+std::vector<KeyEvent> Keys(std::string_view script) {
+  static const std::map<std::string, KeyEvent, std::less<>> named = {
+      {"Enter", CharacterKey(kEnter)},    {"Esc", CharacterKey(kEsc)},
+      {"CtrlY", CharacterKey(kCtrlY)},    {"Backspace", CharacterKey(kBackspace)},
+      {"Left", ExtendedKey(scan::kLeft)}, {"Right", ExtendedKey(scan::kRight)},
+      {"Home", ExtendedKey(scan::kHome)}, {"End", ExtendedKey(scan::kEnd)},
+      {"Ins", ExtendedKey(scan::kIns)},   {"Del", ExtendedKey(scan::kDel)},
+      {"F1", ExtendedKey(scan::kF1)},
+  };
+  std::vector<KeyEvent> keys;
+  for (std::size_t i = 0; i < script.size(); ++i) {
+    if (script[i] == '{') {
+      const std::size_t close = script.find('}', i);
+      keys.push_back(named.at(std::string(script.substr(i + 1, close - i - 1))));
+      i = close;
+    } else {
+      keys.push_back(CharacterKey(static_cast<std::uint8_t>(script[i])));
+    }
+  }
+  return keys;
+}
+
+// What a shown frame is, in a word: the screens and messages a run goes through.
+std::string Classify(const Frame& frame) {
+  if (RowText(frame, 10, 20, 59) == "Program Error!  Press any key to restart") return "error";
+  if (RowText(frame, 15, 14, 44) == "Do you want to try again? (Y/N)") return "time refused";
+  if (RowText(frame, 10, 14, 56) == "Please try again. Press any key to continue") {
+    return "date refused";
+  }
+  if (frame.cursorVisible && frame.cursorRow == 6) return "date field";
+  if (frame.cursorVisible && frame.cursorRow == 11) return "time field";
+  if (testing::AllBlank(frame, kCyanOnBlue)) return "cleared";
+  return "other";
+}
+
+// A fake terminal that types each scripted key only once the program waits for it, as an
+// operator answers what the screen shows, and keeps the story of the screens shown, each
+// change of screen once.
+class StoryTerminal : public FakeTerminal {
+ public:
+  std::optional<KeyEvent> PollKey() override {
+    if (!typed_) return std::nullopt;
+    typed_ = false;
+    return FakeTerminal::PollKey();
+  }
+  void WaitForInput(std::optional<TimePoint> deadline) override {
+    typed_ = KeysLeft() > 0;
+    FakeTerminal::WaitForInput(deadline);
+  }
+  void Show(const Frame& frame) override {
+    FakeTerminal::Show(frame);
+    const std::string screen = Classify(frame);
+    if (screen == lastScreen) return;
+    lastScreen = screen;
+    ++screenChanges;
+    if (keepStory) story.push_back(screen);
+  }
+  std::vector<std::string> story;
+  std::string lastScreen;
+  int screenChanges = 0;
+  bool keepStory = true;
+
+ private:
+  bool typed_ = false;
+};
+
+struct Outcome {
+  std::string ending;  // "status 0", or "waiting" when the script ran out
+  std::vector<std::string> sets;
+  std::vector<std::string> story;
+};
+
+struct Run {
+  explicit Run(testing::FakeClock::Start start) : clock(start) {}
+
+  Outcome Play(std::string_view script) {
+    terminal.Type(Keys(script));
+    Outcome outcome;
+    try {
+      program.Run();
+    } catch (const ProgramEnd& end) {
+      outcome.ending = "status " + std::to_string(end.status);
+    } catch (const testing::OutOfKeys&) {
+      outcome.ending = "waiting";
+    }
+    outcome.sets = clock.SetsMade();
+    outcome.story = terminal.story;
+    return outcome;
+  }
+
+  StoryTerminal terminal;
+  Console console{terminal};
+  testing::FakeClock clock;
+  Program program{console, clock};
+};
+
+using Story = std::vector<std::string>;
+
+struct Scenario {
+  const char* name;
+  testing::FakeClock::Start clockStart;
+  const char* keys;
+  std::vector<std::string> sets;
+  Story story;
+  const char* ending = "status 0";
+};
+
+const testing::FakeClock::Start kMay14 = {2026, 5, 14, 9, 41, 27};
+const testing::FakeClock::Start kDecember22 = {2026, 12, 22, 10, 30, 5};
+const testing::FakeClock::Start kUnsetClock = {1970, 1, 1, 0, 0, 12};
+
+const Story kHappyPath = {"date field", "time field", "cleared"};
+
+class Scenarios : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(Scenarios, Run) {
+  const Scenario& s = GetParam();
+  Run run(s.clockStart);
+  const Outcome outcome = run.Play(s.keys);
+  EXPECT_EQ(outcome.sets, s.sets);
+  EXPECT_EQ(outcome.story, s.story);
+  EXPECT_EQ(outcome.ending, s.ending);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, Scenarios,
+    ::testing::Values(
+        Scenario{"EnterAcceptsThePrefill",
+                 kMay14,
+                 "{Enter}{Enter}x",
+                 {"date 2026-05-14", "time 09:41:00"},
+                 kHappyPath},
+        Scenario{"EscAcceptsThePrefill",
+                 kMay14,
+                 "{Esc}{Esc}{F1}",
+                 {"date 2026-05-14", "time 09:41:00"},
+                 kHappyPath},
+        Scenario{"EmptiedFieldIsRefusedAsBlank",
+                 kMay14,
+                 "{CtrlY}{Enter} {Enter}{Enter}x",
+                 {"date 2026-05-14", "time 09:41:00"},
+                 {"date field", "date refused", "date field", "time field", "cleared"}},
+        Scenario{"DateTypedOnlyToTheDayIsRefused",
+                 kMay14,
+                 "{CtrlY}05-14-{Enter}",
+                 {},
+                 {"date field", "date refused"},
+                 "waiting"},
+        Scenario{"DateOneCharacterShortIsRefused",
+                 kMay14,
+                 "{CtrlY}5-14-2026{Enter}",
+                 {},
+                 {"date field", "date refused"},
+                 "waiting"},
+        Scenario{"SlashesSetTheDate",
+                 kDecember22,
+                 "{CtrlY}05/14/2026{Enter}{Enter}x",
+                 {"date 2026-05-14", "time 10:30:00"},
+                 kHappyPath},
+        Scenario{"DotsSetTheDate",
+                 kDecember22,
+                 "{CtrlY}05.14.2026{Enter}{Enter}x",
+                 {"date 2026-05-14", "time 10:30:00"},
+                 kHappyPath},
+        Scenario{"SpacesSetTheDate",
+                 kDecember22,
+                 "{CtrlY}05 14 2026{Enter}{Enter}x",
+                 {"date 2026-05-14", "time 10:30:00"},
+                 kHappyPath},
+        Scenario{"ThirtiethOfFebruaryBringsTheErrorScreen",
+                 kMay14,
+                 "{CtrlY}02-30-2026{Enter}k{Enter}{Enter}x",
+                 {"date 2026-05-14", "time 09:41:00"},
+                 {"date field", "error", "date field", "time field", "cleared"}},
+        Scenario{"ThirtyFirstOfAprilBringsTheErrorScreen",
+                 kMay14,
+                 "{CtrlY}04-31-2026{Enter}{Esc}",
+                 {},
+                 {"date field", "error", "date field"},
+                 "waiting"},
+        Scenario{"YearBefore1989IsRefused",
+                 kMay14,
+                 "{CtrlY}05-14-1988{Enter}",
+                 {},
+                 {"date field", "date refused"},
+                 "waiting"},
+        Scenario{"UnsetClockCannotBeConfirmed",
+                 kUnsetClock,
+                 "{Enter}k{Enter}",
+                 {},
+                 {"date field", "date refused", "date field", "date refused"},
+                 "waiting"},
+        Scenario{"HourZeroIsRefusedAndNEnds",
+                 kMay14,
+                 "{Enter}{CtrlY}00:15{Enter}N",
+                 {"date 2026-05-14"},
+                 {"date field", "time field", "time refused"}},
+        Scenario{"LowerCaseNEnds",
+                 kMay14,
+                 "{Enter}{CtrlY}00:15{Enter}n",
+                 {"date 2026-05-14"},
+                 {"date field", "time field", "time refused"}},
+        Scenario{"YesAsksAgain",
+                 kMay14,
+                 "{Enter}{CtrlY}24:00{Enter}y{Enter}x",
+                 {"date 2026-05-14", "time 09:41:00"},
+                 {"date field", "time field", "time refused", "time field", "cleared"}},
+        Scenario{"DotInTheTimeSetsIt",
+                 kMay14,
+                 "{Enter}{CtrlY}14.30{Enter}x",
+                 {"date 2026-05-14", "time 14:30:00"},
+                 kHappyPath},
+        Scenario{"DashInTheTimeBringsTheErrorScreen",
+                 kMay14,
+                 "{Enter}{CtrlY}14-30{Enter}",
+                 {"date 2026-05-14"},
+                 {"date field", "time field", "error"},
+                 "waiting"},
+        Scenario{"SpaceInTheTimeBringsTheErrorScreen",
+                 kMay14,
+                 "{Enter}{CtrlY}14 30{Enter}",
+                 {"date 2026-05-14"},
+                 {"date field", "time field", "error"},
+                 "waiting"},
+        Scenario{"TwoDigitYearBringsTheErrorScreen",
+                 kMay14,
+                 "{CtrlY}05-14-26{Enter}",
+                 {},
+                 {"date field", "error"},
+                 "waiting"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The prefill of the date field when the run stops waiting in it.
+Text DateFieldShown(const Run& run) {
+  return RowText(run.terminal.LastShown(), 6, 51, 60);
+}
+
+TEST(Restart, ComesBackWithTheUnchangedDateAndAFreshState) {
+  Run run(kMay14);
+  const Outcome outcome = run.Play("{Ins}{Home}02-30-2026{Enter}k");
+  EXPECT_EQ(outcome.story, (Story{"date field", "error", "date field"}));
+  EXPECT_TRUE(outcome.sets.empty());
+  EXPECT_EQ(DateFieldShown(run), "05-14-2026");
+  // Overwrite mode was on before the failure; the restart opens the field in insert mode.
+  EXPECT_EQ(run.program.EditorState().overwriteMode, 0);
+  const Frame& shown = run.terminal.LastShown();
+  EXPECT_EQ(shown.shapeStart, 6);
+  EXPECT_EQ(shown.shapeStop, 7);
+  EXPECT_EQ(RowText(shown, 21, 50, 66), "    Halvoren v2.0");
+}
+
+TEST(Restart, RefusedTimeGoesBackToTheDateStepWithTheDateThatWasSet) {
+  Run run(kDecember22);
+  const Outcome outcome = run.Play("{CtrlY}05-14-2026{Enter}{CtrlY}14-30{Enter}k");
+  EXPECT_EQ(outcome.sets, (std::vector<std::string>{"date 2026-05-14"}));
+  EXPECT_EQ(outcome.story, (Story{"date field", "time field", "error", "date field"}));
+  EXPECT_EQ(DateFieldShown(run), "05-14-2026");
+}
+
+TEST(Restart, ErrorScreenIsAloneOnAClearedRedScreen) {
+  Run run(kMay14);
+  run.Play("{CtrlY}02-30-2026{Enter}");
+  const Frame& shown = run.terminal.LastShown();
+  const Attribute yellowOnRed = MakeAttribute(14, 4, false);
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      EXPECT_EQ(shown.At(row, column).attribute, yellowOnRed) << row << "," << column;
+    }
+  }
+  EXPECT_EQ(testing::RegionText(shown, 9, 18, 11, 61),
+            (std::vector<std::string>{
+                "╔══════════════════════════════════════════╗",
+                "║ Program Error!  Press any key to restart ║",
+                "╚══════════════════════════════════════════╝",
+            }));
+  EXPECT_EQ(RowText(shown, 1) + RowText(shown, 25), std::string(160, ' '));
+  EXPECT_FALSE(shown.cursorVisible);
+}
+
+TEST(Restart, AThousandInARowKeepMemoryFlat) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator does not report through mallinfo2";
+#endif
+  Run run(kMay14);
+  run.terminal.keepStory = false;  // the story itself would grow
+  const auto restarts = [&](int count) {
+    for (int i = 0; i < count; ++i) run.terminal.Type(Keys("{CtrlY}02-30-2026{Enter}k"));
+    run.Play("");
+  };
+  restarts(50);
+  const std::size_t before = mallinfo2().uordblks;
+  restarts(1000);
+  const std::size_t after = mallinfo2().uordblks;
+  EXPECT_LE(after, before + 4096) << "memory in use grew over a thousand restarts";
+  EXPECT_EQ(run.terminal.screenChanges, 1 + 2 * 1050) << "every restart went round once";
+}
+
+// A clock that fails every reading: a failure in the middle of a step, after the trap is armed.
+class FailingClock : public ClockDevice {
+  ClockReading Read() override { throw Failure(kIllegalFunctionCall); }
+  void SetDate(int, int, int) override {}
+  void SetTime(int, int, int, int) override {}
+};
+
+TEST(Trap, EveryFailureOnceArmedBringsTheErrorScreen) {
+  StoryTerminal terminal;
+  Console console(terminal);
+  FailingClock clock;
+  Program program(console, clock);
+  terminal.TypeText("kk");
+  EXPECT_THROW(program.Run(), testing::OutOfKeys);
+  EXPECT_EQ(terminal.story, (Story{"error"})) << "each key restarts into the same failure";
+  EXPECT_EQ(terminal.Waits(), 3);
+}
+
+// Fails the console's wait while the error screen shows.
+class FailingOnTheErrorScreen : public StoryTerminal {
+ public:
+  void WaitForInput(std::optional<TimePoint> deadline) override {
+    if (Classify(LastShown()) == "error") throw Failure(kIllegalFunctionCall);
+    StoryTerminal::WaitForInput(deadline);
+  }
+};
+
+TEST(Trap, FailureOnTheErrorScreenIsNotTrapped) {
+  FailingOnTheErrorScreen terminal;
+  Console console(terminal);
+  testing::FakeClock clock(kMay14);
+  Program program(console, clock);
+  terminal.Type(Keys("{CtrlY}02-30-2026{Enter}"));
+  EXPECT_THROW(program.Run(), Failure) << "it goes on to the fatal report";
+}
+
+}  // namespace
+}  // namespace halvoren

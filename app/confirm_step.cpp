@@ -1,0 +1,86 @@
+#include "app/program.hpp"
+#include "app/step_table.hpp"
+#include "boxlib/draw_box.hpp"
+
+namespace halvoren {
+namespace {
+
+constexpr int kMaskColumn = 15;
+constexpr int kMessageColumn = 14;
+constexpr int kVisible = 1;
+constexpr int kHidden = 0;
+
+bool Holds(const PartCheck& check, const Text& part) {
+  switch (check.kind) {
+    case PartCheck::Kind::NotBlank:
+      return part != Spaces(Length(part));
+    case PartCheck::Kind::AtMost:
+      return CompareText(part, check.bound) <= 0;
+    case PartCheck::Kind::AtLeast:
+      return CompareText(part, check.bound) >= 0;
+    case PartCheck::Kind::IsNot:
+      return part != check.bound;
+  }
+  return false;
+}
+
+}  // namespace
+
+void Program::ConfirmDate() {
+  ConfirmStep(DateStep(), &MainModuleState::dateField);
+}
+void Program::ConfirmTime() {
+  ConfirmStep(TimeStep(), &MainModuleState::timeField);
+}
+
+bool Program::Accepts(const StepTable& step) const {
+  for (const PartCheck& check : step.checks) {
+    if (!Holds(check, state_.*(step.parts[check.part].variable))) return false;
+  }
+  return true;
+}
+
+// One attempt after another, each from a fresh frame and a fresh reading of the clock, until
+// the field passes its tests and goes to the clock.
+template <typename Field>
+void Program::ConfirmStep(const StepTable& step, Field MainModuleState::*field) {
+  for (;;) {
+    DrawBox(console_, step.left, step.right, step.top, step.bottom);
+    state_.*field = step.prefill(clock_);
+    console_.Locate(step.maskRow, kMaskColumn, kVisible);
+    console_.PrintLine(step.mask);
+    console_.Locate(step.promptRow, kMaskColumn, kVisible);
+    console_.PrintText(step.prompt);
+    console_.Locate(step.promptRow, step.fieldColumn, kVisible);
+
+    state_.workText = (state_.*field).Get();
+    int length = step.width;         // comes back as the editor's result code, which nobody reads:
+    int colorFlag = step.colorFlag;  // Esc counts as Enter
+    EditInput(console_, editor_, length, state_.workText, colorFlag);
+    state_.*field = state_.workText;
+    state_.workText.clear();
+
+    const Text& text = (state_.*field).Get();
+    for (const FieldPart& part : step.parts) {
+      state_.*(part.variable) = MiddleChars(text, part.start, part.width);
+    }
+    if (Accepts(step)) {
+      step.accept(clock_, state_, text);
+      return;
+    }
+
+    console_.Beep();
+    console_.Locate(step.firstMessageRow, kMessageColumn, kHidden);
+    console_.PrintLine(step.firstMessage);
+    console_.Locate(step.secondMessageRow, kMessageColumn, kHidden);
+    console_.PrintLine(step.secondMessage);
+    state_.keyText = UpperCased(console_.WaitKey());
+    if (step.answerNEnds && state_.keyText == "N") EndProgram();
+    console_.Locate(step.firstMessageRow, 1);
+    console_.PrintLine(Spaces(78));
+    console_.Locate(step.secondMessageRow, 1);
+    console_.PrintLine(Spaces(78));
+  }
+}
+
+}  // namespace halvoren

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string_view>
+
+#include "console/console.hpp"
+#include "console/terminal.hpp"
+
+namespace halvoren {
+
+// Reports a failure that nothing trapped, on the console where the program stands: a line
+// break, the message, a line break; on an interactive terminal "Hit any key to return to
+// system", a short pause and one key. The console is handed back; the process then ends with
+// status 1, since the program did not do its work.
+int FatalReport(Console& console, Terminal& terminal, std::string_view message, bool interactive);
+
+}  // namespace halvoren

@@ -1,0 +1,55 @@
+#include "app/fatal_report.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "tests/support/fake_terminal.hpp"
+#include "tests/support/screen_text.hpp"
+
+namespace halvoren {
+namespace {
+
+using testing::FakeTerminal;
+using testing::RowText;
+
+class FatalReportTest : public ::testing::Test {
+ protected:
+  FatalReportTest() {
+    console.SetColor(3, 1);
+    console.ClearScreen();
+    console.Locate(5, 30);
+    console.PrintText("where the program stood");
+  }
+  const Frame& Screen() const { return console.Screen().View(); }
+
+  FakeTerminal terminal;
+  Console console{terminal};
+};
+
+TEST_F(FatalReportTest, InteractiveReportPausesAndIgnoresKeysTypedAhead) {
+  terminal.TypeText("xy");  // typed before the report showed
+  const TimePoint start = terminal.Now();
+  // The keys typed ahead are swallowed after the pause, so the report waits for a fresh key,
+  // which the script does not have.
+  EXPECT_THROW(FatalReport(console, terminal, "Illegal function call in here at line 1", true),
+               testing::OutOfKeys);
+
+  EXPECT_EQ(RowText(Screen(), 6, 1, 39), "Illegal function call in here at line 1");
+  EXPECT_EQ(RowText(Screen(), 7, 1, 31), "Hit any key to return to system");
+  EXPECT_GE(terminal.Now() - start, std::chrono::milliseconds(500));
+  EXPECT_EQ(terminal.KeysLeft(), 0U);
+  EXPECT_GE(terminal.FramesShown(), 1) << "the report was on the screen during the pause";
+}
+
+TEST_F(FatalReportTest, RedirectedReportDoesNotWait) {
+  terminal.TypeText("k");
+  EXPECT_EQ(FatalReport(console, terminal, "Setting the clock needs root", false), 1);
+  EXPECT_EQ(RowText(Screen(), 6, 1, 28), "Setting the clock needs root");
+  EXPECT_EQ(RowText(Screen(), 7), std::string(80, ' '));
+  EXPECT_EQ(terminal.KeysLeft(), 1U) << "no key is read";
+  EXPECT_TRUE(Screen().cursorVisible) << "the console is handed back";
+}
+
+}  // namespace
+}  // namespace halvoren

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "console/fixed_text.hpp"
+#include "console/text.hpp"
+
+namespace halvoren {
+
+// The main module's variables: all empty at the start and again after every restart.
+struct MainModuleState {
+  FixedText<10> dateField;  // MM-DD-YYYY as shown and edited
+  FixedText<5> timeField;   // HH:MM
+  Text workText;            // the copy of a field handed to the editor
+  Text monthText;
+  Text dayText;
+  Text yearText;
+  Text hourText;
+  Text minuteText;
+  Text keyText;  // every key read with WaitKey
+};
+
+// The error trap: armed once the screen is first cleared; while the error screen shows, no
+// failure is trapped.
+struct ErrorTrap {
+  bool armed = false;
+  bool inErrorScreen = false;
+  bool Traps() const { return armed && !inErrorScreen; }
+};
+
+}  // namespace halvoren
