@@ -51,6 +51,9 @@ int RunProgram(bool dryRun) {
       program.Run();
     } catch (const ProgramEnd& end) {
       status = end.status;
+    } catch (const InputEnded&) {
+      console.HandBack();
+      status = 1;  // nothing was confirmed
     } catch (const Failure& failure) {
       status = FatalReport(console, *terminal, Describe(failure), interactive);
     } catch (const FatalFailure& failure) {
@@ -58,8 +61,8 @@ int RunProgram(bool dryRun) {
     } catch (const std::exception& failure) {
       status = FatalReport(console, *terminal, failure.what(), interactive);
     }
-  } catch (const ProgramEnd& end) {
-    status = end.status;  // the terminal went away during the report
+  } catch (const InputEnded&) {
+    status = 1;  // the terminal went away during the report
   }
   console.Flush();
   terminal->Restore();

@@ -48,7 +48,11 @@ void Program::MainSequence() {
   ConfirmDate();
   ConfirmTime();
 
-  state_.keyText = console_.WaitKey();
+  try {
+    state_.keyText = console_.WaitKey();
+  } catch (const InputEnded&) {
+    // Both are set: an input that ends here still finishes the program as a key does.
+  }
   console_.ClearScreen();
   EndProgram();
 }

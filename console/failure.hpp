@@ -49,4 +49,9 @@ struct ProgramEnd {
   int status = 0;
 };
 
+// The keyboard is gone: the terminal hung up, or redirected input ended. Nothing more can be
+// confirmed: the process ends as the finish does, with status 1 unless the program was already
+// at its last wait.
+struct InputEnded {};
+
 }  // namespace halvoren

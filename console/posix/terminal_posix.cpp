@@ -180,7 +180,7 @@ void PosixTerminal::Restore() {
 void PosixTerminal::HangUp() {
   hungUp_ = true;
   Restore();
-  throw ProgramEnd{1};
+  throw InputEnded{};
 }
 
 void PosixTerminal::Write(std::string_view bytes) {

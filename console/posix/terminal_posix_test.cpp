@@ -211,8 +211,8 @@ class PtyChild {
       int status = 0;
       try {
         status = body();
-      } catch (const ProgramEnd& end) {
-        status = end.status;
+      } catch (const InputEnded&) {
+        status = 1;
       } catch (const std::exception& e) {
         Mark(std::string("exception ") + e.what());
         status = 99;
