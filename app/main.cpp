@@ -22,10 +22,10 @@ namespace {
 
 // "Illegal function call in system_clock.cpp at line 120"
 std::string Describe(const Failure& failure) {
-  std::string file = failure.Where().file_name();
+  std::string file = failure.Where().file;
   if (const auto slash = file.rfind('/'); slash != std::string::npos) file.erase(0, slash + 1);
   return std::string(ErrorMessage(failure.Code())) + " in " + file + " at line " +
-         std::to_string(failure.Where().line());
+         std::to_string(failure.Where().line);
 }
 
 int RunProgram(bool dryRun) {

@@ -27,7 +27,7 @@ std::string_view ErrorMessage(int code) {
   }
 }
 
-Failure::Failure(int code, std::source_location where)
+Failure::Failure(int code, SourcePlace where)
     : code_(code), where_(where), what_(ErrorMessage(code)) {}
 
 }  // namespace halvoren

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <exception>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -16,19 +15,30 @@ inline constexpr int kTooManyTemporaryTexts = 16;
 // The message text of an error code, as the fatal report shows it.
 std::string_view ErrorMessage(int code);
 
+// Where a failure was raised. (std::source_location would do, but clang before 15 cannot build
+// libstdc++'s; the builtins behind it work everywhere.)
+struct SourcePlace {
+  const char* file = "";
+  unsigned line = 0;
+  static constexpr SourcePlace Here(const char* file = __builtin_FILE(),
+                                    unsigned line = __builtin_LINE()) {
+    return {file, line};
+  }
+};
+
 // A failure of an operation. Thrown where it happens; nothing between the operation and the
 // error trap catches it.
 class Failure : public std::exception {
  public:
   explicit Failure(int code = kIllegalFunctionCall,
-                   std::source_location where = std::source_location::current());
+                   SourcePlace where = SourcePlace::Here());
   int Code() const { return code_; }
-  const std::source_location& Where() const { return where_; }
+  const SourcePlace& Where() const { return where_; }
   const char* what() const noexcept override { return what_.c_str(); }
 
  private:
   int code_;
-  std::source_location where_;
+  SourcePlace where_;
   std::string what_;
 };
 
