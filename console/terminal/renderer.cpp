@@ -1,0 +1,349 @@
+#include "console/terminal/renderer.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "console/terminal/cp437.hpp"
+
+namespace halvoren {
+namespace {
+
+// How one code page 437 code goes on the wire.
+struct Glyph {
+  enum class Set : std::uint8_t { Any, Ascii, LineDrawing };  // the G0 character set it needs
+  std::array<char, 4> bytes{};
+  std::uint8_t size = 0;
+  Set set = Set::Any;
+  bool reverse = false;
+  bool blank = false;  // a space, which erasing can also make
+
+  std::string_view Bytes() const { return {bytes.data(), size}; }
+};
+
+using GlyphTable = std::array<Glyph, 256>;
+
+GlyphTable MakeUtf8Glyphs() {
+  GlyphTable table;
+  for (int code = 0; code < 256; ++code) {
+    const char32_t unicode = Cp437ToUnicode(static_cast<std::uint8_t>(code));
+    std::string bytes;
+    AppendUtf8(bytes, unicode);
+    Glyph& glyph = table[code];
+    std::copy(bytes.begin(), bytes.end(), glyph.bytes.begin());
+    glyph.size = static_cast<std::uint8_t>(bytes.size());
+    glyph.blank = unicode == U' ';
+  }
+  return table;
+}
+
+GlyphTable MakeNarrowGlyphs() {
+  GlyphTable table;
+  for (int code = 0; code < 256; ++code) {
+    const NarrowGlyph narrow = Cp437ToNarrowGlyph(static_cast<std::uint8_t>(code));
+    Glyph& glyph = table[code];
+    glyph.bytes[0] = narrow.byte;
+    glyph.size = 1;
+    // DEC special graphics replaces 0x5F to 0x7E only; the bytes below read the same in both.
+    glyph.set = narrow.lineDrawing    ? Glyph::Set::LineDrawing
+                : narrow.byte >= 0x5F ? Glyph::Set::Ascii
+                                      : Glyph::Set::Any;
+    glyph.reverse = narrow.reverse;
+    glyph.blank = narrow.byte == ' ' && !narrow.reverse;
+  }
+  return table;
+}
+
+const GlyphTable& GlyphsFor(bool utf8) {
+  static const GlyphTable utf8Glyphs = MakeUtf8Glyphs();
+  static const GlyphTable narrowGlyphs = MakeNarrowGlyphs();
+  return utf8 ? utf8Glyphs : narrowGlyphs;
+}
+
+// PC colour numbers run blue-green-red from bit 0, ANSI ones red-green-blue.
+int AnsiColour(int pc) {
+  return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2);
+}
+int ForegroundSgr(int pc) {
+  return (pc < 8 ? 30 : 90) + AnsiColour(pc & 7);
+}
+int BackgroundSgr(int pc) {
+  return 40 + AnsiColour(pc);
+}
+
+void AppendNumber(std::string& out, int n) {
+  out += std::to_string(n);
+}
+
+// CSI n letter, leaving out n when it is 1 (the default).
+void AppendCsi(std::string& out, int n, char final) {
+  out += "\x1b[";
+  if (n != 1) AppendNumber(out, n);
+  out += final;
+}
+
+std::size_t CsiLength(int n) {
+  return 3 + (n == 1 ? 0 : std::to_string(n).size());
+}
+
+// Cursor position with the defaults (row 1, column 1) left out.
+std::string CursorPosition(int row, int column) {
+  std::string out = "\x1b[";
+  if (row != 1) AppendNumber(out, row);
+  if (column != 1) {
+    out += ';';
+    AppendNumber(out, column);
+  }
+  out += 'H';
+  return out;
+}
+
+int LinesCovered(const Frame& frame) {
+  return frame.shapeStop - frame.shapeStart + 1;
+}
+
+// DECSCUSR: a thin shape is a blinking underline, anything else a blinking block.
+int DecscusrShape(const Frame& frame) {
+  return LinesCovered(frame) * 100 <= 35 * 8 ? 3 : 1;
+}
+
+// The Linux console's CSI ? n c sizes, all anchored at the bottom of the cell.
+int LinuxCursorSize(const Frame& frame) {
+  const int tenths = LinesCovered(frame) * 10;  // compared with fifths of a cell of 8 lines
+  if (tenths <= 16) return 2;
+  if (tenths <= 32) return 3;
+  if (tenths <= 48) return 4;
+  if (tenths <= 64) return 5;
+  return 6;
+}
+
+bool CursorShows(const Frame& frame) {
+  return frame.cursorVisible && frame.shapeStart <= frame.shapeStop;
+}
+
+}  // namespace
+
+// Builds the bytes of one frame and keeps the renderer's idea of the terminal up to date.
+class Renderer::FrameWriter {
+ public:
+  FrameWriter(Renderer& renderer, const Frame& next)
+      : renderer_(renderer),
+        next_(next),
+        shown_(renderer.last_ ? &*renderer.last_ : nullptr),
+        glyphs_(GlyphsFor(renderer.traits_.utf8)) {}
+
+  std::string Write() {
+    if (!shown_) out_ += "\x1b[0m\x1b[2J";  // also clears beyond 80 x 25, in default colours
+    if (!CursorShows(next_) && renderer_.cursorShown_ != false) {
+      out_ += "\x1b[?25l";
+      renderer_.cursorShown_ = false;
+    }
+    for (int row = 1; row <= kRows; ++row) WriteRow(row);
+    if (renderer_.lineDrawing_ == true) {
+      out_ += "\x1b(B";  // never leave line drawing on between frames
+      renderer_.lineDrawing_ = false;
+    }
+    if (CursorShows(next_)) ShowCursor();
+    return std::move(out_);
+  }
+
+ private:
+  bool Changed(int row, int column) const {
+    return !shown_ || shown_->At(row, column) != next_.At(row, column);
+  }
+  const Glyph& GlyphAt(int row, int column) const { return glyphs_[next_.At(row, column).code]; }
+  Pen PenFor(int row, int column) const {
+    return {next_.At(row, column).attribute, GlyphAt(row, column).reverse};
+  }
+
+  void WriteRow(int row) {
+    for (int column = 1; column <= kColumns;) {
+      if (!Changed(row, column)) {
+        ++column;
+        continue;
+      }
+      if (const int erased = TryErase(row, column); erased > 0) {
+        column += erased;
+        continue;
+      }
+      WriteCell(row, column);
+      ++column;
+    }
+  }
+
+  // Erases a run of blanks with ECH where that is shorter than writing the spaces; returns
+  // how many cells it erased.
+  int TryErase(int row, int column) {
+    if (!renderer_.traits_.backColorErase || !GlyphAt(row, column).blank) return 0;
+    const Attribute attribute = next_.At(row, column).attribute;
+    int end = column;
+    while (end <= kColumns && Changed(row, end) && GlyphAt(row, end).blank &&
+           next_.At(row, end).attribute == attribute) {
+      ++end;
+    }
+    const int count = end - column;
+    const Pen pen{attribute, false};
+    int nextChange = end;
+    while (nextChange <= kColumns && !Changed(row, nextChange)) ++nextChange;
+    std::size_t eraseCost = CsiLength(count);
+    std::size_t spacesCost = static_cast<std::size_t>(count);
+    if (nextChange <= kColumns) {
+      const Position target{row, nextChange};
+      eraseCost += Move(Position{row, column}, target, pen).size();
+      spacesCost += Move(Position{row, std::min(end, kColumns)}, target, pen).size();
+    }
+    if (eraseCost >= spacesCost) return 0;
+    MoveTo({row, column});
+    SetPen(pen);
+    AppendCsi(out_, count, 'X');
+    return count;
+  }
+
+  void WriteCell(int row, int column) {
+    const Glyph& glyph = GlyphAt(row, column);
+    MoveTo({row, column});
+    SetPen(PenFor(row, column));
+    SelectSet(glyph.set);
+    out_ += glyph.Bytes();
+    renderer_.at_ = Position{row, std::min(column + 1, kColumns)};  // autowrap is off
+  }
+
+  void SetPen(Pen want) {
+    std::optional<Pen>& pen = renderer_.pen_;
+    if (pen == want) return;
+    std::string parts;
+    const auto add = [&parts](int n) {
+      if (!parts.empty()) parts += ';';
+      AppendNumber(parts, n);
+    };
+    const int foreground = ForegroundOf(want.attribute);
+    const int background = BackgroundOf(want.attribute);
+    const bool blink = BlinkOf(want.attribute);
+    if (!pen) {
+      add(0);  // the terminal's attributes are unknown: start from nothing
+      add(ForegroundSgr(foreground));
+      add(BackgroundSgr(background));
+      if (blink) add(5);
+      if (want.reverse) add(7);
+    } else {
+      if (ForegroundOf(pen->attribute) != foreground) add(ForegroundSgr(foreground));
+      if (BackgroundOf(pen->attribute) != background) add(BackgroundSgr(background));
+      if (BlinkOf(pen->attribute) != blink) add(blink ? 5 : 25);
+      if (pen->reverse != want.reverse) add(want.reverse ? 7 : 27);
+    }
+    out_ += "\x1b[" + parts + 'm';
+    pen = want;
+  }
+
+  void SelectSet(Glyph::Set set) {
+    if (set == Glyph::Set::Any) return;
+    const bool lineDrawing = set == Glyph::Set::LineDrawing;
+    if (renderer_.lineDrawing_ == lineDrawing) return;
+    out_ += lineDrawing ? "\x1b(0" : "\x1b(B";
+    renderer_.lineDrawing_ = lineDrawing;
+  }
+
+  void MoveTo(Position to) {
+    if (renderer_.at_ == to) return;
+    out_ += renderer_.at_ ? Move(*renderer_.at_, to, renderer_.pen_)
+                          : CursorPosition(to.row, to.column);
+    renderer_.at_ = to;
+  }
+
+  // The shortest bytes that take the cursor from `from` to `to` with `pen` set.
+  std::string Move(Position from, Position to, std::optional<Pen> pen) const {
+    if (from == to) return {};
+    std::string best = CursorPosition(to.row, to.column);
+    const auto consider = [&best](std::string candidate) {
+      if (candidate.size() < best.size()) best = std::move(candidate);
+    };
+    const auto csi = [](int n, char final) {
+      std::string out;
+      AppendCsi(out, n, final);
+      return out;
+    };
+    if (from.row == to.row) {
+      if (to.column == 1) consider("\r");
+      if (to.column < from.column) {
+        consider(from.column - to.column == 1 ? std::string("\b")
+                                              : csi(from.column - to.column, 'D'));
+      } else {
+        consider(csi(to.column - from.column, 'C'));
+        if (auto through = WriteThrough(from, to, pen)) consider(std::move(*through));
+      }
+    } else if (from.column == to.column) {
+      consider(to.row < from.row ? csi(from.row - to.row, 'A') : csi(to.row - from.row, 'B'));
+    }
+    return best;
+  }
+
+  // Writing the cells on the way again, where they already show in the current pen and set.
+  std::optional<std::string> WriteThrough(Position from, Position to,
+                                          std::optional<Pen> pen) const {
+    constexpr int kLongestWorthIt = 5;  // never shorter than moving the cursor beyond this
+    if (!pen || to.column - from.column > kLongestWorthIt) return std::nullopt;
+    std::string bytes;
+    for (int column = from.column; column < to.column; ++column) {
+      const Glyph& glyph = GlyphAt(from.row, column);
+      const bool setFits = glyph.set == Glyph::Set::Any ||
+                           renderer_.lineDrawing_ == (glyph.set == Glyph::Set::LineDrawing);
+      if (PenFor(from.row, column) != *pen || !setFits) return std::nullopt;
+      bytes += glyph.Bytes();
+    }
+    return bytes;
+  }
+
+  void ShowCursor() {
+    MoveTo({next_.cursorRow, std::clamp(next_.cursorColumn, 1, kColumns)});
+    if (renderer_.cursorShown_ != true) {
+      out_ += "\x1b[?25h";
+      renderer_.cursorShown_ = true;
+    }
+    std::optional<int> shape;
+    std::string bytes = "\x1b[";
+    switch (renderer_.traits_.cursorStyle) {
+      case TerminalTraits::CursorStyle::Decscusr:
+        shape = DecscusrShape(next_);
+        bytes += std::to_string(*shape) + " q";
+        break;
+      case TerminalTraits::CursorStyle::LinuxConsole:
+        shape = LinuxCursorSize(next_);
+        bytes += '?' + std::to_string(*shape) + 'c';
+        break;
+      case TerminalTraits::CursorStyle::None:
+        break;
+    }
+    if (shape && shape != renderer_.cursorShape_) {
+      out_ += bytes;
+      renderer_.cursorShape_ = shape;
+    }
+  }
+
+  Renderer& renderer_;
+  const Frame& next_;
+  const Frame* shown_;  // none: the terminal's contents are unknown
+  const GlyphTable& glyphs_;
+  std::string out_;
+};
+
+Renderer::Renderer(TerminalTraits traits) : traits_(traits) {}
+
+std::string Renderer::Render(const Frame& next) {
+  if (last_ && *last_ == next) return {};
+  std::string out = FrameWriter(*this, next).Write();
+  last_ = next;
+  if (traits_.synchronizedOutput && !out.empty()) {
+    out = "\x1b[?2026h" + out + "\x1b[?2026l";
+  }
+  return out;
+}
+
+void Renderer::Invalidate() {
+  last_.reset();
+  pen_.reset();
+  at_.reset();
+  cursorShown_.reset();
+  cursorShape_.reset();
+  lineDrawing_.reset();
+}
+
+}  // namespace halvoren

@@ -1,0 +1,488 @@
+#include "console/terminal/renderer.hpp"
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/terminal/cp437.hpp"
+
+namespace halvoren {
+namespace {
+
+using namespace std::string_literals;
+using CursorStyle = TerminalTraits::CursorStyle;
+
+constexpr Attribute kGrey = MakeAttribute(7, 0, false);
+
+Frame BlankFrame(Attribute attribute = kGrey) {
+  Frame frame;
+  for (Cell& cell : frame.cells) cell = {' ', attribute};
+  return frame;
+}
+
+void Put(Frame& frame, int row, int column, std::string_view text, Attribute attribute = kGrey) {
+  for (char c : text) frame.At(row, column++) = {static_cast<std::uint8_t>(c), attribute};
+}
+
+Frame WithCursor(Frame frame, int row, int column, int start = 6, int stop = 7) {
+  frame.cursorVisible = true;
+  frame.cursorRow = row;
+  frame.cursorColumn = column;
+  frame.shapeStart = start;
+  frame.shapeStop = stop;
+  return frame;
+}
+
+// The bytes that follow a repaint of `base`: the pen is grey on black, the cursor on row 25.
+std::string AfterBase(const Frame& next, TerminalTraits traits = {}, Frame base = BlankFrame()) {
+  Renderer renderer(traits);
+  renderer.Render(base);
+  return renderer.Render(next);
+}
+
+std::string Printable(const std::string& bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c == 0x1B) {
+      out += "\\e";
+    } else if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+TEST(Renderer, FirstFrameClearsThenPaintsEveryRow) {
+  std::string expected = "\x1b[0m\x1b[2J\x1b[?25l\x1b[H\x1b[0;37;40m\x1b[80X";
+  for (int row = 2; row <= kRows; ++row) expected += "\x1b[B\x1b[80X";
+  Renderer renderer({});
+  EXPECT_EQ(Printable(renderer.Render(BlankFrame())), Printable(expected));
+
+  // Without back colour erase every blank is a space written in its colours.
+  std::string spaces = "\x1b[0m\x1b[2J\x1b[?25l";
+  for (int row = 1; row <= kRows; ++row) {
+    spaces += row == 1 ? "\x1b[H\x1b[0;37;40m" : "\x1b[" + std::to_string(row) + "H";
+    spaces += std::string(kColumns, ' ');
+  }
+  Renderer noErase({.backColorErase = false});
+  EXPECT_EQ(Printable(noErase.Render(BlankFrame())), Printable(spaces));
+}
+
+TEST(Renderer, InvalidateRepaintsAsIfNew) {
+  Frame frame = WithCursor(BlankFrame(MakeAttribute(3, 1, true)), 5, 5);
+  Put(frame, 3, 3, "\xc9\xcd\xbb", MakeAttribute(14, 1, false));
+  Renderer fresh({});
+  const std::string first = fresh.Render(frame);
+  Renderer renderer({});
+  renderer.Render(frame);
+  renderer.Invalidate();
+  EXPECT_EQ(Printable(renderer.Render(frame)), Printable(first));
+}
+
+TEST(Renderer, UnchangedFrameGivesNothing) {
+  for (bool sync : {false, true}) {
+    Renderer renderer({.synchronizedOutput = sync});
+    Frame frame = BlankFrame();
+    renderer.Render(frame);
+    EXPECT_EQ(renderer.Render(frame), "");
+    frame.cursorRow = 9;  // moves a hidden cursor: nothing shows
+    EXPECT_EQ(renderer.Render(frame), "");
+  }
+}
+
+TEST(Renderer, ColoursAsSgrWithRedAndBlueSwapped) {
+  struct Row {
+    Attribute attribute;
+    std::string sgr;  // what changes from grey on black
+  };
+  const Row rows[] = {
+      {MakeAttribute(0, 0, false), "30"},  {MakeAttribute(1, 0, false), "34"},
+      {MakeAttribute(2, 0, false), "32"},  {MakeAttribute(3, 0, false), "36"},
+      {MakeAttribute(4, 0, false), "31"},  {MakeAttribute(5, 0, false), "35"},
+      {MakeAttribute(6, 0, false), "33"},  {MakeAttribute(8, 0, false), "90"},
+      {MakeAttribute(9, 0, false), "94"},  {MakeAttribute(10, 0, false), "92"},
+      {MakeAttribute(11, 0, false), "96"}, {MakeAttribute(12, 0, false), "91"},
+      {MakeAttribute(13, 0, false), "95"}, {MakeAttribute(14, 0, false), "93"},
+      {MakeAttribute(15, 0, false), "97"}, {MakeAttribute(7, 1, false), "44"},
+      {MakeAttribute(7, 3, false), "46"},  {MakeAttribute(7, 4, false), "41"},
+      {MakeAttribute(7, 6, false), "43"},  {MakeAttribute(14, 1, false), "93;44"},
+      {MakeAttribute(7, 0, true), "5"},    {MakeAttribute(12, 4, true), "91;41;5"},
+  };
+  for (const Row& row : rows) {
+    Frame next = BlankFrame();
+    Put(next, 1, 1, "x", row.attribute);
+    EXPECT_EQ(Printable(AfterBase(next)), Printable("\x1b[H\x1b[" + row.sgr + "mx"))
+        << "attribute " << int{row.attribute};
+  }
+  Frame same = BlankFrame();
+  Put(same, 1, 1, "x");
+  EXPECT_EQ(Printable(AfterBase(same)), Printable("\x1b[Hx"));
+}
+
+TEST(Renderer, SgrOnlyWhenTheAttributeChanges) {
+  Renderer renderer({});
+  renderer.Render(BlankFrame());
+  Frame frame = BlankFrame();
+  const Attribute blinking = MakeAttribute(14, 1, true);
+  Put(frame, 2, 1, "ab", blinking);
+  Put(frame, 2, 3, "c", MakeAttribute(14, 1, false));
+  Put(frame, 2, 4, "d", MakeAttribute(3, 1, false));
+  EXPECT_EQ(Printable(renderer.Render(frame)),
+            Printable("\x1b[2H\x1b[93;44;5mab\x1b[25mc\x1b[36md"));
+}
+
+TEST(Renderer, OneChangedCellIsAMoveAndAGlyph) {
+  Frame next = BlankFrame();
+  Put(next, 12, 40, "A");
+  EXPECT_EQ(Printable(AfterBase(next)), Printable("\x1b[12;40HA"));
+  next.At(12, 40).code = 0xC9;  // ╔
+  EXPECT_EQ(Printable(AfterBase(next)), Printable("\x1b[12;40H\xe2\x95\x94"));
+  next.At(12, 40).code = 0;  // shows as a blank
+  EXPECT_EQ(Printable(AfterBase(next)), Printable("\x1b[12;40H "));
+}
+
+TEST(Renderer, ShortestCursorMoves) {
+  struct Row {
+    std::vector<std::pair<int, int>> changed;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {{{25, 1}}, "x"},  // already there
+      {{{24, 1}}, "\x1b[Ax"},
+      {{{25, 80}}, "\x1b[79Cx"},
+      {{{1, 1}, {1, 3}}, "\x1b[Hx x"},  // writing the unchanged blank is shorter than a move
+      {{{1, 1}, {1, 10}}, "\x1b[Hx\x1b[8Cx"},
+      {{{1, 79}, {1, 80}}, "\x1b[;79Hxx"},
+      {{{3, 5}, {4, 5}}, "\x1b[3;5Hx\x1b[4;5Hx"},
+      {{{7, 1}, {7, 2}, {9, 1}}, "\x1b[7Hxx\x1b[9Hx"},
+  };
+  for (const Row& row : rows) {
+    Frame next = BlankFrame();
+    for (auto [r, c] : row.changed) Put(next, r, c, "x");
+    EXPECT_EQ(Printable(AfterBase(next)), Printable(row.expected)) << row.expected.size();
+  }
+}
+
+TEST(Renderer, EditingAFieldSendsOnlyTheChange) {
+  const Attribute cyan = MakeAttribute(3, 1, false);
+  Frame screen = BlankFrame(cyan);
+  Put(screen, 6, 51, "12-31-8", cyan);
+  struct Step {
+    std::string field;
+    int cursorColumn;
+    std::string expected;
+  };
+  const Step steps[] = {
+      {"12-31-89", 59, "9"},               // typed at the end
+      {"12-31-89", 54, "\x1b[5D"},         // cursor moved back
+      {"12-031-8", 55, "031-8\x1b[4D"},    // an insert in the middle
+      {"12-031-8", 59, "\x1b[4C"},         //
+      {"        ", 51, "\x1b[8D\x1b[8X"},  // blanked, cursor back 8 columns
+  };
+  Renderer renderer({});
+  renderer.Render(WithCursor(screen, 6, 58));
+  for (const Step& step : steps) {
+    Frame next = WithCursor(screen, 6, step.cursorColumn);
+    Put(next, 6, 51, step.field, cyan);
+    EXPECT_EQ(Printable(renderer.Render(next)), Printable(step.expected)) << step.field;
+  }
+}
+
+TEST(Renderer, CursorShapeForEachStyle) {
+  struct Row {
+    CursorStyle style;
+    int start, stop;
+    std::string shape;  // after moving the cursor home and showing it
+  };
+  const Row rows[] = {
+      {CursorStyle::Decscusr, 7, 7, "\x1b[3 q"},
+      {CursorStyle::Decscusr, 6, 7, "\x1b[3 q"},
+      {CursorStyle::Decscusr, 5, 7, "\x1b[1 q"},
+      {CursorStyle::Decscusr, 0, 7, "\x1b[1 q"},
+      {CursorStyle::Decscusr, 12, 13, "\x1b[3 q"},
+      {CursorStyle::LinuxConsole, 7, 7, "\x1b[?2c"},
+      {CursorStyle::LinuxConsole, 6, 7, "\x1b[?3c"},
+      {CursorStyle::LinuxConsole, 5, 7, "\x1b[?3c"},
+      {CursorStyle::LinuxConsole, 4, 7, "\x1b[?4c"},
+      {CursorStyle::LinuxConsole, 3, 7, "\x1b[?5c"},
+      {CursorStyle::LinuxConsole, 2, 7, "\x1b[?5c"},
+      {CursorStyle::LinuxConsole, 1, 7, "\x1b[?6c"},
+      {CursorStyle::LinuxConsole, 0, 7, "\x1b[?6c"},
+      {CursorStyle::None, 0, 7, ""},
+      {CursorStyle::None, 7, 7, ""},
+  };
+  for (const Row& row : rows) {
+    const Frame next = WithCursor(BlankFrame(), 1, 1, row.start, row.stop);
+    EXPECT_EQ(Printable(AfterBase(next, {.cursorStyle = row.style})),
+              Printable("\x1b[H\x1b[?25h" + row.shape))
+        << int(row.style) << " " << row.start << "-" << row.stop;
+  }
+  // A start line below the stop line hides the cursor, whatever the style.
+  for (CursorStyle style : {CursorStyle::Decscusr, CursorStyle::LinuxConsole, CursorStyle::None}) {
+    EXPECT_EQ(AfterBase(WithCursor(BlankFrame(), 1, 1, 7, 6), {.cursorStyle = style}), "");
+  }
+}
+
+TEST(Renderer, CursorShapeOnlyWhenItChangesAndShows) {
+  struct Step {
+    bool visible;
+    int column, start, stop;
+    std::string expected;
+  };
+  const Step steps[] = {
+      {true, 1, 6, 7, "\x1b[H\x1b[?25h\x1b[3 q"},
+      {true, 5, 6, 7, "\x1b[4C"},
+      {false, 5, 0, 7, "\x1b[?25l"},
+      {true, 5, 0, 7, "\x1b[?25h\x1b[1 q"},
+      {true, 1, 0, 7, "\r"},
+      {true, 1, 7, 0, "\x1b[?25l"},
+      {true, 1, 0, 7, "\x1b[?25h"},
+  };
+  Renderer renderer({});
+  renderer.Render(BlankFrame());
+  for (const Step& step : steps) {
+    Frame next = WithCursor(BlankFrame(), 1, step.column, step.start, step.stop);
+    next.cursorVisible = step.visible;
+    EXPECT_EQ(Printable(renderer.Render(next)), Printable(step.expected));
+  }
+}
+
+TEST(Renderer, SynchronizedOutputWrapsEachFrame) {
+  Renderer renderer({.synchronizedOutput = true});
+  const std::string first = renderer.Render(BlankFrame());
+  EXPECT_EQ(first.substr(0, 16), "\x1b[?2026h\x1b[0m\x1b[2J");
+  EXPECT_EQ(first.substr(first.size() - 8), "\x1b[?2026l");
+  Frame next = BlankFrame();
+  Put(next, 12, 40, "A");
+  EXPECT_EQ(Printable(renderer.Render(next)), Printable("\x1b[?2026h\x1b[12;40HA\x1b[?2026l"));
+  EXPECT_EQ(renderer.Render(next), "");
+}
+
+TEST(Renderer, LineDrawingWithoutUtf8) {
+  const TerminalTraits narrow{.utf8 = false};
+  Renderer renderer(narrow);
+  renderer.Render(BlankFrame());
+  Frame frame = BlankFrame();
+  Put(frame, 1, 1,
+      "\xc9\xcd"
+      "A\xbb");  // ╔═A╗: A reads the same in both sets
+  EXPECT_EQ(Printable(renderer.Render(frame)), Printable("\x1b[H\x1b(0lqAk\x1b(B"));
+  Put(frame, 1, 5, "a\xdbx");  // █ is a reverse-video space
+  EXPECT_EQ(Printable(renderer.Render(frame)), Printable("a\x1b[7m \x1b[27mx"));
+  Put(frame, 1, 8, "\xc4q\xc4\x82");  // ─q─é: one switch per change of set
+  EXPECT_EQ(Printable(renderer.Render(frame)), Printable("\x1b(0q\x1b(Bq\x1b(0q\x1b(Be"));
+}
+
+// An 80 x 25 libvterm screen that the renderer's bytes are fed into.
+class VtermScreen {
+ public:
+  explicit VtermScreen(bool utf8) : vt_(vterm_new(kRows, kColumns)) {
+    vterm_set_utf8(vt_, utf8);
+    screen_ = vterm_obtain_screen(vt_);
+    static const VTermScreenCallbacks callbacks = {
+        .damage = nullptr,
+        .moverect = nullptr,
+        .movecursor = nullptr,
+        .settermprop = &VtermScreen::SetTermProp,
+        .bell = nullptr,
+        .resize = nullptr,
+        .sb_pushline = nullptr,
+        .sb_popline = nullptr,
+    };
+    vterm_screen_set_callbacks(screen_, &callbacks, this);
+    vterm_screen_reset(screen_, 1);
+    Write("\x1b[?7l");  // the backend turns autowrap off
+  }
+  ~VtermScreen() { vterm_free(vt_); }
+  VtermScreen(const VtermScreen&) = delete;
+  VtermScreen& operator=(const VtermScreen&) = delete;
+
+  void Write(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+  VTermScreenCell CellAt(int row, int column) const {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+    return cell;
+  }
+  VTermPos Cursor() const {
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos;
+  }
+
+  bool cursorVisible = true;
+  bool cursorBlink = false;
+  int cursorShape = VTERM_PROP_CURSORSHAPE_BLOCK;
+
+ private:
+  static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
+    auto* self = static_cast<VtermScreen*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible = value->boolean;
+    if (prop == VTERM_PROP_CURSORBLINK) self->cursorBlink = value->boolean;
+    if (prop == VTERM_PROP_CURSORSHAPE) self->cursorShape = value->number;
+    return 1;
+  }
+
+  VTerm* vt_;
+  VTermScreen* screen_;
+};
+
+int AnsiIndex(int pc) {
+  return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2) | (pc & 8);
+}
+
+// The Unicode glyphs libvterm draws for the DEC special graphics bytes 0x5F to 0x7E (it keeps
+// 0x5F as '_' and draws y and z as the slanted ⩽ and ⩾).
+char32_t DecGraphic(char byte) {
+  constexpr char32_t kGlyphs[] = U"_◆▒␉␌␍␊°±␤␋┘┐┌└┼⎺⎻─⎼⎽├┤┴┬│⩽⩾π≠£·";
+  return kGlyphs[byte - 0x5F];
+}
+
+::testing::AssertionResult ScreenShows(const VtermScreen& screen, const Frame& frame,
+                                       const TerminalTraits& traits) {
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const Cell& want = frame.At(row, column);
+      const VTermScreenCell got = screen.CellAt(row, column);
+      char32_t glyph = Cp437ToUnicode(want.code);
+      bool reverse = false;
+      if (!traits.utf8) {
+        const NarrowGlyph narrow = Cp437ToNarrowGlyph(want.code);
+        glyph = narrow.lineDrawing ? DecGraphic(narrow.byte) : static_cast<char32_t>(narrow.byte);
+        reverse = narrow.reverse;
+      }
+      const char32_t shown = got.chars[0] == 0 ? U' ' : got.chars[0];
+      const bool coloursRight =
+          VTERM_COLOR_IS_INDEXED(&got.fg) && VTERM_COLOR_IS_INDEXED(&got.bg) &&
+          !VTERM_COLOR_IS_DEFAULT_FG(&got.fg) && !VTERM_COLOR_IS_DEFAULT_BG(&got.bg) &&
+          got.fg.indexed.idx == AnsiIndex(ForegroundOf(want.attribute)) &&
+          got.bg.indexed.idx == AnsiIndex(BackgroundOf(want.attribute));
+      if (shown != glyph || !coloursRight || bool(got.attrs.blink) != BlinkOf(want.attribute) ||
+          bool(got.attrs.reverse) != reverse) {
+        return ::testing::AssertionFailure()
+               << "cell " << row << "," << column << ": wants U+" << std::hex
+               << std::uint32_t(glyph) << " attribute " << int{want.attribute} << ", shows U+"
+               << std::uint32_t(shown) << std::dec << " fg " << int{got.fg.indexed.idx} << " bg "
+               << int{got.bg.indexed.idx} << " blink " << got.attrs.blink << " reverse "
+               << got.attrs.reverse;
+      }
+    }
+  }
+  const bool visible = frame.cursorVisible && frame.shapeStart <= frame.shapeStop;
+  if (screen.cursorVisible != visible) {
+    return ::testing::AssertionFailure() << "cursor visible " << screen.cursorVisible;
+  }
+  if (!visible) return ::testing::AssertionSuccess();
+  const VTermPos at = screen.Cursor();
+  if (at.row != frame.cursorRow - 1 || at.col != frame.cursorColumn - 1) {
+    return ::testing::AssertionFailure() << "cursor at " << at.row + 1 << "," << at.col + 1;
+  }
+  if (traits.cursorStyle == CursorStyle::Decscusr) {
+    const bool thin = (frame.shapeStop - frame.shapeStart + 1) * 100 <= 35 * 8;
+    const int shape = thin ? VTERM_PROP_CURSORSHAPE_UNDERLINE : VTERM_PROP_CURSORSHAPE_BLOCK;
+    if (screen.cursorShape != shape || !screen.cursorBlink) {
+      return ::testing::AssertionFailure() << "cursor shape " << screen.cursorShape;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Random edits of the kinds the console makes: clears, runs of text, blanks, single cells.
+class FrameEditor {
+ public:
+  explicit FrameEditor(unsigned seed) : random_(seed) {}
+
+  void Edit(Frame& frame) {
+    switch (Pick(0, 9)) {
+      case 0:
+        frame = BlankFrame(AnyAttribute());
+        break;
+      case 1:
+      case 2:
+      case 3:
+        Run(frame, [this] { return Code(); });
+        break;
+      case 4:
+        Run(frame, [] { return std::uint8_t{' '}; });
+        break;
+      case 5:
+        for (int n = Pick(1, 6); n > 0; --n)
+          frame.At(Pick(1, kRows), Pick(1, kColumns)) = {Code(), AnyAttribute()};
+        break;
+      default:
+        break;  // the cells stay, the cursor may move
+    }
+    frame.cursorVisible = Pick(0, 3) != 0;
+    frame.cursorRow = Pick(0, 5) == 0 ? kRows : Pick(1, kRows);
+    frame.cursorColumn = Pick(0, 5) == 0 ? kColumns : Pick(1, kColumns);
+    if (Pick(0, 4) == 0) {
+      frame.shapeStart = Pick(0, 8);
+      frame.shapeStop = Pick(0, 8);
+    }
+  }
+
+  int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+ private:
+  Attribute AnyAttribute() { return static_cast<Attribute>(Pick(0, 255)); }
+  std::uint8_t Code() {
+    switch (Pick(0, 3)) {
+      case 0:
+        return static_cast<std::uint8_t>(Pick(0, 255));
+      case 1:
+        return static_cast<std::uint8_t>(Pick(0xB0, 0xDF));  // box pieces and blocks
+      default:
+        return static_cast<std::uint8_t>(Pick(' ', '~'));
+    }
+  }
+  template <typename NextCode>
+  void Run(Frame& frame, NextCode next) {
+    const Attribute attribute = AnyAttribute();
+    const int row = Pick(1, kRows);
+    int column = Pick(1, kColumns);
+    for (int n = Pick(1, 40); n > 0 && column <= kColumns; --n) {
+      frame.At(row, column++) = {next(), attribute};
+    }
+  }
+
+  std::mt19937 random_;
+};
+
+TEST(Renderer, LibvtermShowsEveryFrameExactly) {
+  const TerminalTraits variants[] = {
+      {},
+      {.backColorErase = false, .synchronizedOutput = true},
+      {.utf8 = false},
+      {.utf8 = false, .backColorErase = false, .cursorStyle = CursorStyle::LinuxConsole},
+      {.cursorStyle = CursorStyle::None},
+  };
+  for (const TerminalTraits& traits : variants) {
+    SCOPED_TRACE(testing::Message() << "utf8 " << traits.utf8 << " bce " << traits.backColorErase
+                                    << " style " << int(traits.cursorStyle));
+    VtermScreen screen(traits.utf8);
+    FrameEditor editor(20240611);
+    // Whatever ran before left text, colours and a cursor behind.
+    for (int n = 0; n < 40; ++n) {
+      screen.Write("\x1b[" + std::to_string(editor.Pick(1, 30)) + ";" +
+                   std::to_string(editor.Pick(1, 90)) + "H\x1b[1;4;" +
+                   std::to_string(editor.Pick(31, 47)) + "mleft over");
+    }
+    Renderer renderer(traits);
+    Frame frame = BlankFrame();
+    for (int step = 0; step < 400; ++step) {
+      editor.Edit(frame);
+      if (editor.Pick(0, 40) == 0) renderer.Invalidate();
+      screen.Write(renderer.Render(frame));
+      ASSERT_TRUE(ScreenShows(screen, frame, traits)) << "frame " << step;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace halvoren
