@@ -1,5 +1,6 @@
 #include "console/terminal/key_decoder.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "console/terminal/cp437.hpp"

@@ -132,7 +132,12 @@ class Renderer::FrameWriter {
         glyphs_(GlyphsFor(renderer.traits_.utf8)) {}
 
   std::string Write() {
-    if (!shown_) out_ += "\x1b[0m\x1b[2J";  // also clears beyond 80 x 25, in default colours
+    if (!shown_) {
+      // Clears beyond 80 x 25 too, in default colours; and takes back a G0 set that an earlier
+      // program may have left on line drawing.
+      out_ += "\x1b[0m\x1b[2J\x1b(B";
+      renderer_.lineDrawing_ = false;
+    }
     if (!CursorShows(next_) && renderer_.cursorShown_ != false) {
       out_ += "\x1b[?25l";
       renderer_.cursorShown_ = false;
@@ -293,7 +298,7 @@ class Renderer::FrameWriter {
   }
 
   void ShowCursor() {
-    MoveTo({next_.cursorRow, std::clamp(next_.cursorColumn, 1, kColumns)});
+    MoveTo({std::clamp(next_.cursorRow, 1, kRows), std::clamp(next_.cursorColumn, 1, kColumns)});
     if (renderer_.cursorShown_ != true) {
       out_ += "\x1b[?25h";
       renderer_.cursorShown_ = true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -60,13 +61,13 @@ std::string Printable(const std::string& bytes) {
 }
 
 TEST(Renderer, FirstFrameClearsThenPaintsEveryRow) {
-  std::string expected = "\x1b[0m\x1b[2J\x1b[?25l\x1b[H\x1b[0;37;40m\x1b[80X";
+  std::string expected = "\x1b[0m\x1b[2J\x1b(B\x1b[?25l\x1b[H\x1b[0;37;40m\x1b[80X";
   for (int row = 2; row <= kRows; ++row) expected += "\x1b[B\x1b[80X";
   Renderer renderer({});
   EXPECT_EQ(Printable(renderer.Render(BlankFrame())), Printable(expected));
 
   // Without back colour erase every blank is a space written in its colours.
-  std::string spaces = "\x1b[0m\x1b[2J\x1b[?25l";
+  std::string spaces = "\x1b[0m\x1b[2J\x1b(B\x1b[?25l";
   for (int row = 1; row <= kRows; ++row) {
     spaces += row == 1 ? "\x1b[H\x1b[0;37;40m" : "\x1b[" + std::to_string(row) + "H";
     spaces += std::string(kColumns, ' ');
