@@ -17,31 +17,12 @@ inline constexpr int kCtrl = 4;
 int ModifiersOfParameter(int parameter);
 
 // The keys that have extended codes of their own.
+// clang-format off
 enum class NamedKey : std::uint8_t {
-  F1,
-  F2,
-  F3,
-  F4,
-  F5,
-  F6,
-  F7,
-  F8,
-  F9,
-  F10,
-  F11,
-  F12,
-  Home,
-  Up,
-  PageUp,
-  Left,
-  Centre,
-  Right,
-  End,
-  Down,
-  PageDown,
-  Ins,
-  Del,
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  Home, Up, PageUp, Left, Centre, Right, End, Down, PageDown, Ins, Del,
 };
+// clang-format on
 NamedKey FunctionKey(int number);  // 1 to 12
 
 KeyEvent NamedKeyEvent(NamedKey key, int modifiers);
