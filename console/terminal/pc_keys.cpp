@@ -76,7 +76,7 @@ std::optional<KeyEvent> AltForm(KeyEvent plain) {
     case 13:
       return ExtendedKey(28);  // Enter
     case 28:
-      return ExtendedKey(43);  // Ctrl+\ .
+      return ExtendedKey(43);  // Ctrl+backslash
     case 29:
       return ExtendedKey(27);  // Ctrl+]
     case 30:
