@@ -33,6 +33,8 @@ struct Frame {
   bool cursorVisible = false;
   int shapeStart = 7;  // scan lines 0 to 31, counted from the top of the cell
   int shapeStop = 7;
+  // The colours of the last clear: a terminal larger than 80 x 25 shows them beyond the screen.
+  Attribute clearAttribute = MakeAttribute(7, 0, false);
 
   Cell& At(int row, int column) { return cells[(row - 1) * kColumns + (column - 1)]; }
   const Cell& At(int row, int column) const {

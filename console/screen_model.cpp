@@ -39,6 +39,7 @@ void ScreenModel::SetColor(std::optional<int> foreground, std::optional<int> bac
 void ScreenModel::ClearScreen() {
   const Cell blank{' ', CurrentAttribute()};
   frame_.cells.fill(blank);  // rows 1 to 24, then row 25: all alike
+  frame_.clearAttribute = blank.attribute;
   row_ = 1;
   column_ = 1;
   SyncCursor();

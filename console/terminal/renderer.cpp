@@ -120,6 +120,55 @@ bool CursorShows(const Frame& frame) {
   return frame.cursorVisible && frame.shapeStart <= frame.shapeStop;
 }
 
+// Joins the words of a size, so that "80 x 24" never breaks across lines.
+constexpr char kUnbreakableSpace = '\x1f';
+
+std::string SizeText(int columns, int rows) {
+  return std::to_string(columns) + kUnbreakableSpace + 'x' + kUnbreakableSpace +
+         std::to_string(rows);
+}
+
+// Words in lines of at most `columns` characters, no more lines than `rows`, joined with CR LF
+// (output processing is off, so a bare LF would not return the carriage).
+std::string WrapWords(std::string_view text, int rows, int columns) {
+  std::string out;
+  std::size_t lineLength = 0;
+  int line = 1;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find(' '), text.size());
+    const std::string_view word = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (lineLength > 0 && lineLength + 1 + word.size() > static_cast<std::size_t>(columns)) {
+      if (++line > rows) break;
+      out += "\r\n";
+      lineLength = 0;
+    }
+    if (lineLength > 0) {
+      out += ' ';
+      ++lineLength;
+    }
+    for (char c : word) out += c == kUnbreakableSpace ? ' ' : c;  // cut at the right edge
+    lineLength += word.size();
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string SizeNoticeLines(int rows, int columns) {
+  const std::string text = "Halvoren needs a terminal of at least " +
+                           SizeText(kLeastColumns, kLeastRows) + "; this one is " +
+                           SizeText(columns, rows) + ".";
+  return WrapWords(text, std::max(rows, 1), std::max(columns, 1));
+}
+
+namespace {
+
+// Where a write leaves the cursor. Autowrap is off: the last column of the terminal keeps it.
+int ColumnAfterWriting(int column, int terminalColumns) {
+  return std::min(column + 1, terminalColumns);
+}
+
 }  // namespace
 
 // Builds the bytes of one frame and keeps the renderer's idea of the terminal up to date.
@@ -138,20 +187,65 @@ class Renderer::FrameWriter {
       out_ += "\x1b[0m\x1b[2J\x1b(B";
       renderer_.lineDrawing_ = false;
     }
-    if (!CursorShows(next_) && renderer_.cursorShown_ != false) {
+    if (!CursorOnTerminal() && renderer_.cursorShown_ != false) {
       out_ += "\x1b[?25l";
       renderer_.cursorShown_ = false;
     }
-    for (int row = 1; row <= kRows; ++row) WriteRow(row);
+    for (int row = 1; row <= ShownRows(); ++row) WriteRow(row);
+    PaintOutside();
     if (renderer_.lineDrawing_ == true) {
       out_ += "\x1b(B";  // never leave line drawing on between frames
       renderer_.lineDrawing_ = false;
     }
-    if (CursorShows(next_)) ShowCursor();
+    if (CursorOnTerminal()) ShowCursor();
     return std::move(out_);
   }
 
  private:
+  // A terminal of 24 rows leaves out row 25.
+  int ShownRows() const { return std::min(kRows, renderer_.rows_); }
+  bool CursorOnTerminal() const { return CursorShows(next_) && next_.cursorRow <= ShownRows(); }
+  int AfterWriting(int column) const { return ColumnAfterWriting(column, renderer_.columns_); }
+
+  // Beyond the screen the terminal shows the colours of the last clear: painted again only
+  // when they change (or the terminal's contents are unknown).
+  void PaintOutside() {
+    const int rows = renderer_.rows_;
+    const int columns = renderer_.columns_;
+    if ((rows <= kRows && columns <= kColumns) || renderer_.outside_ == next_.clearAttribute) {
+      return;
+    }
+    const Pen pen{next_.clearAttribute, false};
+    const bool erase = renderer_.traits_.backColorErase;
+    const bool rowsBelow = rows > kRows;
+    if (columns > kColumns) {
+      for (int row = 1; row <= ShownRows(); ++row) {
+        MoveTo({row, kColumns + 1});
+        SetPen(pen);
+        if (erase) {
+          // From the last row of the screen, ED erases the rows below as well.
+          out_ += row == kRows && rowsBelow ? "\x1b[J" : "\x1b[K";
+        } else {
+          out_.append(static_cast<std::size_t>(columns - kColumns), ' ');
+          renderer_.at_ = Position{row, columns};
+        }
+      }
+    }
+    if (rowsBelow && !(erase && columns > kColumns)) {
+      for (int row = kRows + 1; row <= rows; ++row) {
+        MoveTo({row, 1});
+        SetPen(pen);
+        if (erase) {
+          out_ += "\x1b[J";
+          break;
+        }
+        out_.append(static_cast<std::size_t>(columns), ' ');
+        renderer_.at_ = Position{row, columns};
+      }
+    }
+    renderer_.outside_ = next_.clearAttribute;
+  }
+
   bool Changed(int row, int column) const {
     return !shown_ || shown_->At(row, column) != next_.At(row, column);
   }
@@ -194,7 +288,7 @@ class Renderer::FrameWriter {
     if (nextChange <= kColumns) {
       const Position target{row, nextChange};
       eraseCost += Move(Position{row, column}, target, pen).size();
-      spacesCost += Move(Position{row, std::min(end, kColumns)}, target, pen).size();
+      spacesCost += Move(Position{row, AfterWriting(end - 1)}, target, pen).size();
     }
     if (eraseCost >= spacesCost) return 0;
     MoveTo({row, column});
@@ -209,7 +303,7 @@ class Renderer::FrameWriter {
     SetPen(PenFor(row, column));
     SelectSet(glyph.set);
     out_ += glyph.Bytes();
-    renderer_.at_ = Position{row, std::min(column + 1, kColumns)};  // autowrap is off
+    renderer_.at_ = Position{row, AfterWriting(column)};
   }
 
   void SetPen(Pen want) {
@@ -286,6 +380,7 @@ class Renderer::FrameWriter {
                                           std::optional<Pen> pen) const {
     constexpr int kLongestWorthIt = 5;  // never shorter than moving the cursor beyond this
     if (!pen || to.column - from.column > kLongestWorthIt) return std::nullopt;
+    if (from.row > kRows || to.column > kColumns + 1) return std::nullopt;  // beyond the screen
     std::string bytes;
     for (int column = from.column; column < to.column; ++column) {
       const Glyph& glyph = GlyphAt(from.row, column);
@@ -333,6 +428,7 @@ class Renderer::FrameWriter {
 Renderer::Renderer(TerminalTraits traits) : traits_(traits) {}
 
 std::string Renderer::Render(const Frame& next) {
+  if (TooSmall()) return RenderNotice();
   if (last_ && *last_ == next) return {};
   std::string out = FrameWriter(*this, next).Write();
   last_ = next;
@@ -344,11 +440,38 @@ std::string Renderer::Render(const Frame& next) {
 
 void Renderer::Invalidate() {
   last_.reset();
+  noticeShown_ = false;
+  outside_.reset();
   pen_.reset();
   at_.reset();
   cursorShown_.reset();
   cursorShape_.reset();
   lineDrawing_.reset();
+}
+
+void Renderer::SetTerminalSize(int rows, int columns) {
+  rows = rows > 0 ? rows : kRows;
+  columns = columns > 0 ? columns : kColumns;
+  if (rows == rows_ && columns == columns_) return;
+  rows_ = rows;
+  columns_ = columns;
+  Invalidate();
+}
+
+bool Renderer::TooSmall() const {
+  return rows_ < kLeastRows || columns_ < kLeastColumns;
+}
+
+// The notice replaces whatever the terminal showed, in its default colours.
+std::string Renderer::RenderNotice() {
+  if (noticeShown_) return {};
+  Invalidate();  // none of the screen is left on the terminal
+  noticeShown_ = true;
+  cursorShown_ = false;
+  lineDrawing_ = false;
+  std::string out = "\x1b[0m\x1b[2J\x1b(B\x1b[?25l\x1b[H" + SizeNoticeLines(rows_, columns_);
+  if (traits_.synchronizedOutput) out = "\x1b[?2026h" + out + "\x1b[?2026l";
+  return out;
 }
 
 }  // namespace halvoren

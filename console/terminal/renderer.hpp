@@ -7,6 +7,13 @@
 
 namespace halvoren {
 
+// The smallest terminal that shows the screen: 80 x 24 leaves out row 25.
+inline constexpr int kLeastRows = 24;
+inline constexpr int kLeastColumns = 80;
+
+// The words a terminal too small for the screen shows, wrapped to its width.
+std::string SizeNoticeLines(int rows, int columns);
+
 // What the renderer needs to know of the terminal it draws on.
 struct TerminalTraits {
   enum class CursorStyle { Decscusr, LinuxConsole, None };
@@ -28,6 +35,13 @@ class Renderer {
   std::string Render(const Frame& next);
   // The terminal's contents are unknown (a resize, a resumed process): repaint next time.
   void Invalidate();
+  // The terminal's size; 0 where unknown, which counts as the screen's own 80 x 25. The screen
+  // is drawn from the top left; a larger terminal shows the colours of the last clear beyond
+  // it. One with fewer than 24 rows or 80 columns shows a notice instead of the screen. A new
+  // size repaints everything next time.
+  void SetTerminalSize(int rows, int columns);
+  // Too small for the screen: Render gives the notice (once) instead of the frame.
+  bool TooSmall() const;
 
   const TerminalTraits& Traits() const { return traits_; }
 
@@ -45,13 +59,19 @@ class Renderer {
   };
   class FrameWriter;  // builds the bytes of one frame
 
+  std::string RenderNotice();
+
   TerminalTraits traits_;
-  std::optional<Frame> last_;        // what the terminal shows; none: unknown
-  std::optional<Pen> pen_;           // none: unknown
-  std::optional<Position> at_;       // the terminal's cursor; none: unknown
-  std::optional<bool> cursorShown_;  // none: unknown
-  std::optional<int> cursorShape_;   // the last shape sent, in the terminal's own numbers
-  std::optional<bool> lineDrawing_;  // G0 holds DEC special graphics (terminals without UTF-8)
+  int rows_ = kRows;  // the terminal's size
+  int columns_ = kColumns;
+  bool noticeShown_ = false;          // the terminal shows the notice, not the screen
+  std::optional<Attribute> outside_;  // the colours beyond the screen; none: unknown
+  std::optional<Frame> last_;         // what the terminal shows; none: unknown
+  std::optional<Pen> pen_;            // none: unknown
+  std::optional<Position> at_;        // the terminal's cursor; none: unknown
+  std::optional<bool> cursorShown_;   // none: unknown
+  std::optional<int> cursorShape_;    // the last shape sent, in the terminal's own numbers
+  std::optional<bool> lineDrawing_;   // G0 holds DEC special graphics (terminals without UTF-8)
 };
 
 }  // namespace halvoren

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -18,9 +19,11 @@ using CursorStyle = TerminalTraits::CursorStyle;
 
 constexpr Attribute kGrey = MakeAttribute(7, 0, false);
 
+// A screen just cleared in these colours.
 Frame BlankFrame(Attribute attribute = kGrey) {
   Frame frame;
   for (Cell& cell : frame.cells) cell = {' ', attribute};
+  frame.clearAttribute = attribute;
   return frame;
 }
 
@@ -281,10 +284,175 @@ TEST(Renderer, LineDrawingWithoutUtf8) {
   EXPECT_EQ(Printable(renderer.Render(frame)), Printable("\x1b(0q\x1b(Bq\x1b(0q\x1b(Be"));
 }
 
-// An 80 x 25 libvterm screen that the renderer's bytes are fed into.
+// ---------------------------------------------------------------------------------------------
+// Terminals of other sizes.
+
+constexpr Attribute kCyanOnBlue = MakeAttribute(3, 1, false);
+
+// The bytes of a first frame on an 80 x 25 terminal, as the tests above take them.
+std::string FirstOnExactSize(const Frame& frame, TerminalTraits traits) {
+  Renderer renderer(traits);
+  return renderer.Render(frame);
+}
+
+std::string FirstOnSize(const Frame& frame, TerminalTraits traits, int rows, int columns) {
+  Renderer renderer(traits);
+  renderer.SetTerminalSize(rows, columns);
+  return renderer.Render(frame);
+}
+
+TEST(RendererOnOtherSizes, ExactlyTheScreenOrUnknownSizeSendsNothingBeyondIt) {
+  Frame title = BlankFrame(kCyanOnBlue);
+  Put(title, 21, 50, "    Halvoren v2.0", MakeAttribute(14, 1, false));
+  for (bool erase : {true, false}) {
+    const TerminalTraits traits{.backColorErase = erase};
+    const std::string exact = FirstOnExactSize(title, traits);
+    EXPECT_EQ(Printable(FirstOnSize(title, traits, 25, 80)), Printable(exact));
+    EXPECT_EQ(Printable(FirstOnSize(title, traits, 0, 0)), Printable(exact));
+    Renderer renderer(traits);
+    renderer.SetTerminalSize(25, 80);
+    renderer.Render(title);
+    Frame recleared = title;
+    recleared.clearAttribute = MakeAttribute(14, 4, false);
+    EXPECT_EQ(renderer.Render(recleared), "");  // nothing beyond the screen to repaint
+  }
+}
+
+TEST(RendererOnOtherSizes, FullRepaintOnALargerTerminalWithBackColorErase) {
+  const Frame frame = BlankFrame(kCyanOnBlue);
+  const std::string screen = FirstOnExactSize(frame, {});
+  // Each row right of column 80 erased to its end; from the last row, ED takes the rows below.
+  std::string outside = "\x1b[;81H\x1b[K";
+  for (int row = 2; row < kRows; ++row) outside += "\x1b[B\x1b[K";
+  outside += "\x1b[B\x1b[J";
+  EXPECT_EQ(Printable(FirstOnSize(frame, {}, 30, 100)), Printable(screen + outside));
+
+  // As wide as the screen: only the rows below.
+  EXPECT_EQ(Printable(FirstOnSize(frame, {}, 30, 80)), Printable(screen + "\x1b[B\x1b[J"));
+  // As high as the screen: only the columns right of it.
+  std::string right = "\x1b[;81H\x1b[K";
+  for (int row = 2; row <= kRows; ++row) right += "\x1b[B\x1b[K";
+  EXPECT_EQ(Printable(FirstOnSize(frame, {}, 25, 100)), Printable(screen + right));
+}
+
+TEST(RendererOnOtherSizes, FullRepaintOnALargerTerminalWithoutBackColorErase) {
+  const TerminalTraits noErase{.backColorErase = false};
+  const Frame frame = BlankFrame(kCyanOnBlue);
+  const std::string screen = FirstOnExactSize(frame, noErase);
+  // Writing column 80 of a wider terminal leaves the cursor on column 81.
+  std::string outside = "\x1b[24A" + std::string(20, ' ');
+  for (int row = 2; row <= kRows; ++row) {
+    outside += "\x1b[" + std::to_string(row) + ";81H" + std::string(20, ' ');
+  }
+  for (int row = kRows + 1; row <= 30; ++row) {
+    outside += "\x1b[" + std::to_string(row) + "H" + std::string(100, ' ');
+  }
+  EXPECT_EQ(Printable(FirstOnSize(frame, noErase, 30, 100)), Printable(screen + outside));
+}
+
+TEST(RendererOnOtherSizes, ANewClearColourRepaintsBeyondTheScreenOnly) {
+  for (bool erase : {true, false}) {
+    SCOPED_TRACE(erase ? "bce" : "spaces");
+    Renderer renderer({.backColorErase = erase});
+    renderer.SetTerminalSize(26, 81);
+    Frame frame = BlankFrame(kCyanOnBlue);
+    renderer.Render(frame);
+
+    // A changed cell beyond an unchanged clear colour sends the cell alone.
+    Put(frame, 12, 40, "A", kCyanOnBlue);
+    EXPECT_EQ(Printable(renderer.Render(frame)), Printable("\x1b[12;40HA"));
+
+    frame.clearAttribute = MakeAttribute(14, 4, false);
+    std::string expected = "\x1b[;81H\x1b[93;41m";
+    if (erase) {
+      expected += "\x1b[K";
+      for (int row = 2; row < kRows; ++row) expected += "\x1b[B\x1b[K";
+      expected += "\x1b[B\x1b[J";
+    } else {
+      expected += " ";
+      for (int row = 2; row <= kRows; ++row) expected += "\x1b[B ";
+      expected += "\x1b[26H" + std::string(81, ' ');
+    }
+    EXPECT_EQ(Printable(renderer.Render(frame)), Printable(expected));
+    EXPECT_EQ(renderer.Render(frame), "");
+  }
+}
+
+TEST(RendererOnOtherSizes, TwentyFourRowsLeaveOutRowTwentyFive) {
+  Frame frame = BlankFrame();
+  Put(frame, 25, 1, "ROW-25");
+  Put(frame, 24, 1, "ROW-24");
+  Renderer renderer({});
+  renderer.SetTerminalSize(24, 80);
+  const std::string first = renderer.Render(frame);
+  EXPECT_NE(first.find("ROW-24"), std::string::npos);
+  EXPECT_EQ(first.find("ROW-25"), std::string::npos);
+  EXPECT_EQ(first.find("\x1b[25"), std::string::npos);
+
+  // A change on row 25 sends nothing; a cursor there stays hidden.
+  Put(frame, 25, 1, "row-25");
+  EXPECT_EQ(renderer.Render(WithCursor(frame, 25, 3)), "");
+  EXPECT_EQ(Printable(renderer.Render(WithCursor(frame, 24, 3))),
+            Printable("\x1b[4D\x1b[?25h\x1b[3 q"));
+  EXPECT_EQ(Printable(renderer.Render(WithCursor(frame, 25, 3))), Printable("\x1b[?25l"));
+}
+
+TEST(RendererOnOtherSizes, ATooSmallTerminalShowsTheNoticeOnceThenTheScreenWhenLargeEnough) {
+  struct Case {
+    int rows, columns;
+    bool tooSmall;
+  };
+  const Case cases[] = {{23, 80, true},  {24, 79, true},  {10, 40, true},
+                        {24, 80, false}, {25, 80, false}, {60, 200, false}};
+  for (const Case& c : cases) {
+    Renderer renderer({});
+    renderer.SetTerminalSize(c.rows, c.columns);
+    EXPECT_EQ(renderer.TooSmall(), c.tooSmall) << c.rows << "x" << c.columns;
+  }
+
+  Frame frame = WithCursor(BlankFrame(kCyanOnBlue), 6, 51);
+  Renderer renderer({.synchronizedOutput = true});
+  renderer.SetTerminalSize(20, 79);
+  EXPECT_EQ(Printable(renderer.Render(frame)),
+            Printable("\x1b[?2026h\x1b[0m\x1b[2J\x1b(B\x1b[?25l\x1b[H"
+                      "Halvoren needs a terminal of at least 80 x 24; this one is 79 x 20."
+                      "\x1b[?2026l"));
+  Put(frame, 6, 51, "12", kCyanOnBlue);
+  EXPECT_EQ(renderer.Render(frame), "");  // the frame goes on changing unseen
+  renderer.Invalidate();                  // a resize to the same size: the notice again
+  EXPECT_NE(renderer.Render(frame).find("this one is 79 x 20."), std::string::npos);
+  renderer.SetTerminalSize(22, 79);
+  EXPECT_NE(renderer.Render(frame).find("this one is 79 x 22."), std::string::npos);
+
+  renderer.SetTerminalSize(25, 80);
+  Renderer fresh({.synchronizedOutput = true});
+  EXPECT_EQ(Printable(renderer.Render(frame)), Printable(fresh.Render(frame)));
+}
+
+TEST(RendererOnOtherSizes, TheNoticeWrapsItsWordsToANarrowTerminal) {
+  struct Case {
+    int rows, columns;
+    std::string lines;
+  };
+  const Case cases[] = {
+      {24, 79, "Halvoren needs a terminal of at least 80 x 24; this one is 79 x 24."},
+      {10, 40, "Halvoren needs a terminal of at least\r\n80 x 24; this one is 40 x 10."},
+      {10, 20, "Halvoren needs a\r\nterminal of at least\r\n80 x 24; this one is\r\n20 x 10."},
+      // No more lines than the terminal has rows, so that nothing scrolls.
+      {2, 20, "Halvoren needs a\r\nterminal of at least"},
+      {1, 8, "Halvoren"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Printable(SizeNoticeLines(c.rows, c.columns)), Printable(c.lines))
+        << c.rows << "x" << c.columns;
+  }
+}
+
+// A libvterm screen that the renderer's bytes are fed into.
 class VtermScreen {
  public:
-  explicit VtermScreen(bool utf8) : vt_(vterm_new(kRows, kColumns)) {
+  VtermScreen(bool utf8, int rows, int columns)
+      : rows(rows), columns(columns), vt_(vterm_new(rows, columns)) {
     vterm_set_utf8(vt_, utf8);
     screen_ = vterm_obtain_screen(vt_);
     static const VTermScreenCallbacks callbacks = {
@@ -317,6 +485,8 @@ class VtermScreen {
     return pos;
   }
 
+  const int rows;
+  const int columns;
   bool cursorVisible = true;
   bool cursorBlink = false;
   int cursorShape = VTERM_PROP_CURSORSHAPE_BLOCK;
@@ -347,8 +517,22 @@ char32_t DecGraphic(char byte) {
 
 ::testing::AssertionResult ScreenShows(const VtermScreen& screen, const Frame& frame,
                                        const TerminalTraits& traits) {
-  for (int row = 1; row <= kRows; ++row) {
-    for (int column = 1; column <= kColumns; ++column) {
+  const int shownRows = std::min(kRows, screen.rows);
+  for (int row = 1; row <= screen.rows; ++row) {
+    for (int column = 1; column <= screen.columns; ++column) {
+      if (row > kRows || column > kColumns) {
+        // Beyond the screen: blanks in the background of the last clear.
+        const VTermScreenCell got = screen.CellAt(row, column);
+        if ((got.chars[0] != 0 && got.chars[0] != U' ') || !VTERM_COLOR_IS_INDEXED(&got.bg) ||
+            VTERM_COLOR_IS_DEFAULT_BG(&got.bg) ||
+            got.bg.indexed.idx != AnsiIndex(BackgroundOf(frame.clearAttribute))) {
+          return ::testing::AssertionFailure()
+                 << "outside cell " << row << "," << column << " shows U+" << std::hex
+                 << std::uint32_t(got.chars[0]) << std::dec << " bg " << int{got.bg.indexed.idx};
+        }
+        continue;
+      }
+      if (row > shownRows) continue;
       const Cell& want = frame.At(row, column);
       const VTermScreenCell got = screen.CellAt(row, column);
       char32_t glyph = Cp437ToUnicode(want.code);
@@ -375,7 +559,8 @@ char32_t DecGraphic(char byte) {
       }
     }
   }
-  const bool visible = frame.cursorVisible && frame.shapeStart <= frame.shapeStop;
+  const bool visible =
+      frame.cursorVisible && frame.shapeStart <= frame.shapeStop && frame.cursorRow <= shownRows;
   if (screen.cursorVisible != visible) {
     return ::testing::AssertionFailure() << "cursor visible " << screen.cursorVisible;
   }
@@ -463,24 +648,29 @@ TEST(Renderer, LibvtermShowsEveryFrameExactly) {
       {.utf8 = false, .backColorErase = false, .cursorStyle = CursorStyle::LinuxConsole},
       {.cursorStyle = CursorStyle::None},
   };
-  for (const TerminalTraits& traits : variants) {
-    SCOPED_TRACE(testing::Message() << "utf8 " << traits.utf8 << " bce " << traits.backColorErase
-                                    << " style " << int(traits.cursorStyle));
-    VtermScreen screen(traits.utf8);
-    FrameEditor editor(20240611);
-    // Whatever ran before left text, colours and a cursor behind.
-    for (int n = 0; n < 40; ++n) {
-      screen.Write("\x1b[" + std::to_string(editor.Pick(1, 30)) + ";" +
-                   std::to_string(editor.Pick(1, 90)) + "H\x1b[1;4;" +
-                   std::to_string(editor.Pick(31, 47)) + "mleft over");
-    }
-    Renderer renderer(traits);
-    Frame frame = BlankFrame();
-    for (int step = 0; step < 400; ++step) {
-      editor.Edit(frame);
-      if (editor.Pick(0, 40) == 0) renderer.Invalidate();
-      screen.Write(renderer.Render(frame));
-      ASSERT_TRUE(ScreenShows(screen, frame, traits)) << "frame " << step;
+  const std::pair<int, int> sizes[] = {{kRows, kColumns}, {30, 100}, {24, kColumns}, {26, 81}};
+  for (const auto& [rows, columns] : sizes) {
+    for (const TerminalTraits& traits : variants) {
+      SCOPED_TRACE(testing::Message()
+                   << "utf8 " << traits.utf8 << " bce " << traits.backColorErase << " style "
+                   << int(traits.cursorStyle) << " size " << rows << "x" << columns);
+      VtermScreen screen(traits.utf8, rows, columns);
+      FrameEditor editor(20240611);
+      // Whatever ran before left text, colours and a cursor behind.
+      for (int n = 0; n < 40; ++n) {
+        screen.Write("\x1b[" + std::to_string(editor.Pick(1, 30)) + ";" +
+                     std::to_string(editor.Pick(1, 90)) + "H\x1b[1;4;" +
+                     std::to_string(editor.Pick(31, 47)) + "mleft over");
+      }
+      Renderer renderer(traits);
+      renderer.SetTerminalSize(rows, columns);
+      Frame frame = BlankFrame();
+      for (int step = 0; step < 400; ++step) {
+        editor.Edit(frame);
+        if (editor.Pick(0, 40) == 0) renderer.Invalidate();
+        screen.Write(renderer.Render(frame));
+        ASSERT_TRUE(ScreenShows(screen, frame, traits)) << "frame " << step;
+      }
     }
   }
 }
