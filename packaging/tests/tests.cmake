@@ -1,0 +1,15 @@
+# Tests of what gets installed. Each script exits 77 (skipped) when a tool it needs is absent.
+set(halvoren_packaging_tests "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+
+add_test(NAME packaging.install
+  COMMAND "${halvoren_packaging_tests}/install-test" "${CMAKE_BINARY_DIR}"
+    "${CMAKE_INSTALL_SBINDIR}" "${CMAKE_INSTALL_MANDIR}" "${HALVOREN_SYSTEMD_UNIT_DIR}"
+    "${PROJECT_VERSION}")
+add_test(NAME packaging.unit_verify
+  COMMAND "${halvoren_packaging_tests}/unit-verify-test" "${CMAKE_BINARY_DIR}"
+    "${CMAKE_INSTALL_SBINDIR}" "${CMAKE_INSTALL_MANDIR}" "${HALVOREN_SYSTEMD_UNIT_DIR}")
+add_test(NAME packaging.man_page
+  COMMAND "${halvoren_packaging_tests}/man-page-test" "${CMAKE_CURRENT_SOURCE_DIR}/halvoren.8"
+    "$<TARGET_FILE:halvoren>")
+set_tests_properties(packaging.install packaging.unit_verify packaging.man_page
+  PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
