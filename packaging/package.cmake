@@ -8,12 +8,13 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${HALVOREN_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${HALVOREN_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "confirm the system date and time on the console at boot")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Halvoren is a full-screen form that makes the operator confirm, and where need
-be correct, the date and then the time before the system sets its clock from
-them. It is meant for machines without a battery-backed clock: a systemd unit
-(shipped, not enabled) runs it on the first virtual console at boot, before
-the time-set target and the login prompt.")
+# The summary is the Description's first line; this is the rest.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "Halvoren is a full-screen form on which the operator confirms, and where need
+be corrects, the system date and then the time; the clock is set from what was
+confirmed. It is meant for machines without a battery-backed clock: its systemd
+unit (shipped, not enabled) runs it on the first virtual console at boot,
+before the time-set target and the login prompt.")
 set(CPACK_DEBIAN_PACKAGE_SECTION admin)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
