@@ -68,7 +68,9 @@ void RestoreInHandler(bool terminalThere) {
   if (terminalThere) WriteAllSafely(emergency.fd, emergency.reset, emergency.resetLength);
   if (emergency.consoleSpeaker) SilenceConsoleSpeaker(emergency.fd);
   // A terminal that hung up has no output left to wait for.
-  SetModesSafely(emergency.fd, terminalThere ? TCSAFLUSH : TCSANOW, emergency.modes);
+  if (emergency.restoreModes) {
+    SetModesSafely(emergency.fd, terminalThere ? TCSAFLUSH : TCSANOW, emergency.modes);
+  }
 }
 
 void SetDisposition(int signal, void (*handler)(int), int flags) {

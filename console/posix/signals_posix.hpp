@@ -13,6 +13,7 @@ namespace halvoren {
 struct EmergencyRestore {
   static constexpr std::size_t kMostResetBytes = 128;
   int fd = -1;
+  bool restoreModes = false;  // none to restore where the keys come from a stream
   termios modes{};
   char reset[kMostResetBytes]{};
   std::size_t resetLength = 0;

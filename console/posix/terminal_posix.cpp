@@ -68,9 +68,10 @@ timespec ToTimespec(std::chrono::nanoseconds span) {
   return result;
 }
 
-KeyDecoder::Options DecoderOptions(const termios& saved, bool utf8) {
+// A stream has no erase character of its own: it gets the usual one, DEL.
+KeyDecoder::Options DecoderOptions(const std::optional<termios>& saved, bool utf8) {
   KeyDecoder::Options options;
-  const cc_t erase = saved.c_cc[VERASE];
+  const cc_t erase = saved ? saved->c_cc[VERASE] : 0;
   if (erase != 0 && erase != _POSIX_VDISABLE) options.eraseByte = erase;
   options.utf8 = utf8;
   return options;
@@ -126,7 +127,7 @@ std::string ResetSequence(const TerminalTraits& traits) {
 }
 
 std::unique_ptr<PosixTerminal> PosixTerminal::Open() {
-  Tty tty = Tty::OpenControlling();
+  Tty tty = Tty::Open();
   const char* term = std::getenv("TERM");
   const TerminalTraits traits = TraitsForTerm(term != nullptr ? term : "", LocaleIsUtf8());
   std::unique_ptr<PosixTerminal> terminal(new PosixTerminal(std::move(tty), traits));
@@ -151,17 +152,24 @@ void PosixTerminal::TakeOver() {
     restored_ = true;
     throw FatalFailure("halvoren cannot put the terminal into raw mode");
   }
-  Write(SetupSequence(renderer_.Traits(), true));
-  if (const auto size = tty_.Size()) {
-    rows_ = size->ws_row;
-    columns_ = size->ws_col;
-  }
+  // Only a terminal that is also the keyboard can answer a query.
+  Write(SetupSequence(renderer_.Traits(), !tty_.Redirected()));
+  TakeSize();
+}
+
+void PosixTerminal::TakeSize() {
+  // An output that is no terminal gets the frames as on one of exactly 80 x 25.
+  const auto size = tty_.Size();
+  rows_ = size ? size->ws_row : 0;
+  columns_ = size ? size->ws_col : 0;
+  renderer_.SetTerminalSize(rows_, columns_);
 }
 
 void PosixTerminal::ArmEmergencyRestore() {
   EmergencyRestore restore;
   restore.fd = tty_.OutputFd();
-  restore.modes = tty_.SavedModes();
+  restore.restoreModes = tty_.SavedModes().has_value();
+  if (restore.restoreModes) restore.modes = *tty_.SavedModes();
   restore.SetReset(std::string(kCancelSequence) + ResetSequence(renderer_.Traits()));
   restore.consoleSpeaker = speaker_.OnConsole();
   signals_.Arm(restore);
@@ -206,25 +214,35 @@ void PosixTerminal::HandleSignalEvents() {
     repaint = true;
   }
   if (signals_.TakeResized()) {
-    if (const auto size = tty_.Size()) {
-      rows_ = size->ws_row;
-      columns_ = size->ws_col;
-    }
+    TakeSize();
     repaint = true;
   }
   if (repaint) Repaint();
 }
 
 void PosixTerminal::ReadInput() {
-  if (inputEnded_) return;
-  std::string bytes;
-  const Tty::ReadResult result = tty_.ReadAvailable(bytes);
-  if (!bytes.empty()) {
-    decoder_.Feed(bytes);
-    lastByteAt_ = Now();
-    TakeTerminalReplies();
+  // A stream is read byte by byte and only up to the end of a key: what the program does not
+  // take stays in the stream for whoever reads it next.
+  const bool byteByByte = tty_.Redirected();
+  while (!inputEnded_) {
+    std::string bytes;
+    const Tty::ReadResult result = tty_.ReadAvailable(bytes, byteByByte ? 1 : Tty::kMostPerRead);
+    if (!bytes.empty()) {
+      decoder_.Feed(bytes);
+      lastByteAt_ = Now();
+      TakeTerminalReplies();
+    }
+    if (result == Tty::ReadResult::HungUp) inputEnded_ = true;
+    if (result != Tty::ReadResult::Data || !byteByByte) return;
+    if ((nextKey_ = decoder_.Next())) return;
   }
-  if (result == Tty::ReadResult::HungUp) inputEnded_ = true;
+}
+
+void PosixTerminal::EndOfInput() {
+  // A terminal that hangs up takes its screen along; a stream that ends leaves the output
+  // there for the program's own way out.
+  if (!tty_.Redirected()) HangUp();
+  throw InputEnded{};
 }
 
 void PosixTerminal::TakeTerminalReplies() {
@@ -236,21 +254,22 @@ void PosixTerminal::TakeTerminalReplies() {
     traits.synchronizedOutput = true;
     // A renderer of its own knows nothing of the screen: the next frame is sent whole, wrapped.
     renderer_ = Renderer(traits);
+    renderer_.SetTerminalSize(rows_, columns_);
     ArmEmergencyRestore();  // the emergency reset now ends a cut frame's synchronized update
   }
 }
 
 std::optional<KeyEvent> PosixTerminal::PollKey() {
   HandleSignalEvents();
+  if (!nextKey_) ReadInput();
   if (nextKey_) return std::exchange(nextKey_, std::nullopt);
-  ReadInput();
   if (auto key = decoder_.Next()) return key;
   if (decoder_.Waiting() && (inputEnded_ || Now() - lastByteAt_ >= kEscapeTimeout)) {
     decoder_.Timeout();
     if (auto key = decoder_.Next()) return key;
   }
   // Keys read before the end are all handed out; then the end counts as no answer.
-  if (inputEnded_) HangUp();
+  if (inputEnded_) EndOfInput();
   return std::nullopt;
 }
 

@@ -27,11 +27,14 @@ std::string SetupSequence(const TerminalTraits& traits, bool askForSynchronizedO
 // the modes the setup changed. The cursor stays where the last frame left it.
 std::string ResetSequence(const TerminalTraits& traits);
 
-// The controlling terminal as the console's display, keyboard and speaker.
+// The controlling terminal as the console's display, keyboard and speaker; or, where standard
+// input is no terminal, the redirected form: keys decoded from the bytes of standard input as
+// if a terminal had sent them, frames to standard output. The end of the input, like a
+// hang-up, throws InputEnded once the keys read before it are handed out.
 class PosixTerminal : public Terminal {
  public:
-  // Takes over the controlling terminal: raw mode, the setup, the signal handlers. Throws
-  // FatalFailure when there is no terminal.
+  // Takes over the terminal: raw mode, the setup, the signal handlers. Throws FatalFailure
+  // when there is no terminal and no readable standard input.
   static std::unique_ptr<PosixTerminal> Open();
   ~PosixTerminal() override;
 
@@ -49,7 +52,8 @@ class PosixTerminal : public Terminal {
   void Restore();
 
   const TerminalTraits& Traits() const { return renderer_.Traits(); }
-  // The terminal's size as last seen (at the start or after a resize); 0 when unknown.
+  // The terminal's size as last seen (at the start or after a resize); 0 when unknown (an
+  // output that is no terminal).
   int Rows() const { return rows_; }
   int Columns() const { return columns_; }
 
@@ -57,6 +61,8 @@ class PosixTerminal : public Terminal {
   PosixTerminal(Tty tty, TerminalTraits traits);
 
   void TakeOver();
+  // Asks the terminal's size and tells the renderer.
+  void TakeSize();
   void ArmEmergencyRestore();
   // Resizes and resumes that the signal handlers reported.
   void HandleSignalEvents();
@@ -65,6 +71,7 @@ class PosixTerminal : public Terminal {
   void TakeTerminalReplies();
   void Write(std::string_view bytes);
   [[noreturn]] void HangUp();
+  [[noreturn]] void EndOfInput();
 
   Tty tty_;
   SignalWatch signals_;

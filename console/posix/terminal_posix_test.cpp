@@ -186,10 +186,12 @@ void WaitForever(PosixTerminal& terminal) {
 // A child process whose controlling terminal is a fresh pseudo-terminal.
 class PtyChild {
  public:
-  PtyChild(const char* term, std::function<int()> body) {
+  PtyChild(const char* term, std::function<int()> body) : PtyChild(term, 25, 80, body) {}
+  PtyChild(const char* term, unsigned short rows, unsigned short columns,
+           std::function<int()> body) {
     winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
+    size.ws_row = rows;
+    size.ws_col = columns;
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
       ADD_FAILURE() << "openpty";
       return;
@@ -204,6 +206,7 @@ class PtyChild {
     pid_ = fork();
     if (pid_ == 0) {
       close(master_);
+      master_ = -1;
       login_tty(slave_);  // the slave becomes fds 0 to 2 and the controlling terminal
       setenv("TERM", term, 1);
       rlimit noCore{0, 0};
@@ -614,6 +617,344 @@ TEST(PosixTerminalOnPty, ACrashInsideTheProgramRestoresToo) {
   EXPECT_EQ(WTERMSIG(status), SIGABRT);
   EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore()));
   EXPECT_EQ(child.TakeRest(), "\x18" + ResetSequence(TraitsForTerm("xterm", true)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Terminals of other sizes.
+
+Frame ClearedFrame(Attribute attribute, std::string_view text, int row) {
+  Frame frame = FrameWithText(text, row);
+  for (Cell& cell : frame.cells) cell.attribute = attribute;
+  frame.clearAttribute = attribute;
+  return frame;
+}
+
+TEST(PosixTerminalOnPty, ASmallTerminalShowsTheNoticeThenTheScreenOnceLargeEnough) {
+  PtyChild child("xterm", 20, 60, [] {
+    auto terminal = PosixTerminal::Open();
+    terminal->Show(FrameWithText("SMALL-MARK", 3));
+    Mark("shown");
+    EchoKeysUntilQ(*terminal);
+    terminal->Show(FrameWithText("SMALL-MARK", 3));
+    Mark("last");
+    terminal->Restore();
+    Mark("restored");
+    return 0;
+  });
+  ASSERT_TRUE(child.ReadUntil("shown"));
+  const std::string notice = child.Take();
+  EXPECT_NE(notice.find("\x1b[0m\x1b[2J"), std::string::npos) << child.Printable(notice);
+  // Wrapped to the terminal's 60 columns.
+  EXPECT_NE(notice.find("Halvoren needs a terminal of at least 80 x 24; this one is\r\n60 x 20."),
+            std::string::npos)
+      << child.Printable(notice);
+  EXPECT_EQ(notice.find("SMALL-MARK"), std::string::npos);
+
+  child.Type("x");  // the keys go on working meanwhile
+  EXPECT_TRUE(child.ReadUntil("key C120 size 20x60"));
+  child.Resize(24, 79);
+  EXPECT_TRUE(child.ReadUntilText("this one is 79 x 24."));
+  child.Take();
+  child.Resize(25, 80);
+  ASSERT_TRUE(child.ReadUntilText("SMALL-MARK"));
+  EXPECT_NE(child.Take().find("\x1b[2J"), std::string::npos);  // the whole screen
+  child.Type("q");
+  ASSERT_TRUE(child.ReadUntil("key C113 size 25x80"));
+  child.Take();
+  ASSERT_TRUE(child.ReadUntil("restored"));
+  EXPECT_EQ(child.Take(),
+            Marker("last") + ResetSequence(TraitsForTerm("xterm", true)) + Marker("restored"));
+  EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore()));
+  EXPECT_EQ(child.WaitForExit(), 0);
+}
+
+TEST(PosixTerminalOnPty, WhileTheNoticeShowsEveryWayOutRestoresAsBefore) {
+  for (int signal : {0, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    PtyChild child("xterm", 10, 40, [] {
+      auto terminal = PosixTerminal::Open();
+      terminal->Show(FrameWithText("HIDDEN", 3));
+      Mark("shown");
+      EchoKeysUntilQ(*terminal);
+      terminal->Restore();
+      return 0;
+    });
+    ASSERT_TRUE(child.ReadUntil("shown"));
+    EXPECT_NE(child.Take().find("Halvoren needs a terminal"), std::string::npos);
+    ASSERT_TRUE(IsRaw(child.ModesNow()));
+    if (signal == 0) {
+      child.Type("q");
+      ASSERT_TRUE(child.ReadUntil("key C113 size 10x40"));
+      child.Take();
+      EXPECT_EQ(child.WaitForExit(), 0);
+      EXPECT_EQ(child.TakeRest(), ResetSequence(TraitsForTerm("xterm", true)));
+    } else {
+      child.Signal(signal);
+      const int status = child.WaitForExit();
+      ASSERT_TRUE(WIFSIGNALED(status)) << status;
+      EXPECT_EQ(WTERMSIG(status), signal);
+      EXPECT_EQ(child.TakeRest(),
+                signal == SIGHUP ? "" : "\x18" + ResetSequence(TraitsForTerm("xterm", true)));
+    }
+    EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore()));
+  }
+}
+
+TEST(PosixTerminalOnPty, ALargerTerminalShowsTheClearColourBeyondTheScreenAndRestoresAsBefore) {
+  PtyChild child("xterm", 30, 100, [] {
+    auto terminal = PosixTerminal::Open();
+    terminal->Show(ClearedFrame(MakeAttribute(3, 1, false), "LARGE-MARK", 2));
+    Mark("shown");
+    terminal->Show(ClearedFrame(MakeAttribute(14, 4, false), "LARGE-MARK", 2));
+    Mark("recleared");
+    EchoKeysUntilQ(*terminal);
+    terminal->Restore();
+    Mark("restored");
+    return 0;
+  });
+  ASSERT_TRUE(child.ReadUntil("shown"));
+  const std::string first = child.Take();
+  EXPECT_NE(first.find("LARGE-MARK"), std::string::npos);
+  // Right of the screen on its first row, then from its last row down, in cyan on blue.
+  EXPECT_NE(first.find("\x1b[;81H\x1b[K"), std::string::npos) << child.Printable(first);
+  EXPECT_NE(first.find("\x1b[B\x1b[J"), std::string::npos) << child.Printable(first);
+  ASSERT_TRUE(child.ReadUntil("recleared"));
+  const std::string recleared = child.Take();
+  EXPECT_NE(recleared.find("\x1b[;81H\x1b[K"), std::string::npos) << child.Printable(recleared);
+  EXPECT_NE(recleared.find("\x1b[B\x1b[J"), std::string::npos) << child.Printable(recleared);
+  child.Type("q");
+  ASSERT_TRUE(child.ReadUntil("key C113 size 30x100"));
+  child.Take();
+  ASSERT_TRUE(child.ReadUntil("restored"));
+  EXPECT_EQ(child.Take(), ResetSequence(TraitsForTerm("xterm", true)) + Marker("restored"));
+  EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore()));
+  EXPECT_EQ(child.WaitForExit(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The redirected form: keys from a stream on standard input.
+
+// A pipe whose read end becomes a child's standard input.
+struct KeyStream {
+  int read = -1;
+  int write = -1;
+  KeyStream() {
+    int fds[2];
+    if (pipe(fds) == 0) {
+      read = fds[0];
+      write = fds[1];
+    }
+  }
+  ~KeyStream() {
+    CloseWrite();
+    if (read >= 0) close(read);
+  }
+  void Send(std::string_view bytes) const {
+    ASSERT_EQ(::write(write, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void CloseWrite() {
+    if (write >= 0) close(write);
+    write = -1;
+  }
+  // In the child: the read end as standard input.
+  void BecomeStandardInput() const {
+    dup2(read, STDIN_FILENO);
+    close(read);
+    close(write);
+  }
+};
+
+// Reports every key as a marker until the input ends, then shows that the end stays an end
+// without blocking.
+int EchoKeysUntilTheEnd(PosixTerminal& terminal) {
+  try {
+    EchoKeysUntilQ(terminal);
+  } catch (const InputEnded&) {
+    Mark("ended");
+    terminal.WaitForInput(std::nullopt);  // returns at once
+    try {
+      terminal.PollKey();
+    } catch (const InputEnded&) {
+      Mark("ended again");
+    }
+    terminal.Restore();
+    return 1;
+  }
+  return 0;
+}
+
+TEST(RedirectedInput, KeysFromAPipeAreDecodedAndTheTerminalOnOutputKeepsItsModes) {
+  KeyStream keys;
+  PtyChild child("xterm", 25, 80, [&keys] {
+    keys.BecomeStandardInput();
+    auto terminal = PosixTerminal::Open();
+    terminal->Show(FrameWithText("PIPED-MARK", 1));
+    Mark("open");
+    return EchoKeysUntilTheEnd(*terminal);
+  });
+  close(keys.read);
+  keys.read = -1;
+  ASSERT_TRUE(child.ReadUntil("open"));
+  const std::string opened = child.Take();
+  // No question to a terminal that is not the keyboard: its answer would be left over.
+  EXPECT_EQ(opened.find("\x1b[?2026$p"), std::string::npos);
+  EXPECT_NE(opened.find(SetupSequence(TraitsForTerm("xterm", true), false)), std::string::npos);
+  EXPECT_NE(opened.find("PIPED-MARK"), std::string::npos);
+  EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore()));
+
+  const struct {
+    const char* bytes;
+    const char* key;
+  } cases[] = {{"a", "C97"},
+               {"\x7f", "C8"},
+               {"\x03", "C3"},
+               {"\r", "C13"},
+               {"\x1b[D", "X75"},
+               {"\x1b[1;5C", "X116"},
+               {"\x1bOP", "X59"},
+               {"\x1b[15;2~", "X88"},
+               {"\x1b"
+                "x",
+                "X45"},
+               {"\x1b[Z", "X15"},
+               {"\x1b[E", "X76"}};
+  for (const auto& c : cases) {
+    keys.Send(c.bytes);
+    EXPECT_TRUE(child.ReadUntil(std::string("key ") + c.key + " size 25x80")) << c.key;
+    child.Take();
+  }
+  child.Resize(30, 100);  // the terminal on standard output gives the size
+  ASSERT_TRUE(child.ReadUntilText("PIPED-MARK"));
+  child.Take();
+  keys.Send("b");
+  EXPECT_TRUE(child.ReadUntil("key C98 size 30x100"));
+  child.Take();
+
+  keys.Send("\x1b");  // a lone Esc at the end of the input is the Esc key
+  keys.CloseWrite();
+  ASSERT_TRUE(child.ReadUntil("ended again"));
+  EXPECT_EQ(child.Take(), Marker("key C27 size 30x100") + Marker("ended") + Marker("ended again"));
+  const int status = child.WaitForExit();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(child.TakeRest(), ResetSequence(TraitsForTerm("xterm", true)));
+  EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore()));
+}
+
+// A child without any terminal: its own session, standard input and output as given.
+int RunWithoutTerminal(int input, int output, const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    if (input >= 0) {
+      dup2(input, STDIN_FILENO);
+    } else {
+      close(STDIN_FILENO);
+    }
+    dup2(output, STDOUT_FILENO);
+    setenv("TERM", "xterm", 1);
+    int status = 0;
+    try {
+      status = body();
+    } catch (const FatalFailure& e) {
+      Mark(std::string("fatal ") + e.what());
+      status = 42;
+    } catch (const std::exception& e) {
+      Mark(std::string("exception ") + e.what());
+      status = 99;
+    }
+    _exit(status);
+  }
+  return pid;
+}
+
+std::string ReadToTheEnd(int fd) {
+  std::string all;
+  char buffer[4096];
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, kSafetyMilliseconds) <= 0) {
+      ADD_FAILURE() << "the output did not end";
+      return all;
+    }
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) return all;
+    all.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+int ExitStatusOf(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(RedirectedInput, WithNoTerminalAnywhereTheFramesGoToStandardOutputAsOn80x25) {
+  KeyStream keys;
+  int output[2];
+  ASSERT_EQ(pipe(output), 0);
+  keys.Send("\x1b[Bz");
+  keys.CloseWrite();
+  const pid_t pid = RunWithoutTerminal(keys.read, output[1], [] {
+    auto terminal = PosixTerminal::Open();
+    terminal->Show(FrameWithText("PIPE-MARK", 2));
+    Mark("shown");
+    return EchoKeysUntilTheEnd(*terminal);
+  });
+  close(output[1]);
+  const std::string all = ReadToTheEnd(output[0]);
+  close(output[0]);
+  EXPECT_EQ(ExitStatusOf(pid), 1);
+  Renderer renderer({});
+  const std::string expected = SetupSequence(TraitsForTerm("xterm", true), false) +
+                               renderer.Render(FrameWithText("PIPE-MARK", 2)) + Marker("shown") +
+                               Marker("key X80 size 0x0") + Marker("key C122 size 0x0") +
+                               Marker("ended") + Marker("ended again") +
+                               ResetSequence(TraitsForTerm("xterm", true));
+  EXPECT_EQ(PtyChild::Printable(all), PtyChild::Printable(expected));
+}
+
+TEST(RedirectedInput, TakesFromTheStreamOnlyTheBytesOfTheKeysItRead) {
+  KeyStream keys;
+  int output[2];
+  ASSERT_EQ(pipe(output), 0);
+  keys.Send("\x1b[Drest");
+  const pid_t pid = RunWithoutTerminal(keys.read, output[1], [] {
+    auto terminal = PosixTerminal::Open();
+    for (;;) {
+      if (const auto key = terminal->PollKey()) {
+        Mark("key " + Describe(*key));
+        break;
+      }
+      terminal->WaitForInput(std::nullopt);
+    }
+    terminal->Restore();
+    return 0;
+  });
+  close(output[1]);
+  const std::string all = ReadToTheEnd(output[0]);
+  close(output[0]);
+  EXPECT_EQ(ExitStatusOf(pid), 0);
+  EXPECT_NE(all.find(Marker("key X75")), std::string::npos) << PtyChild::Printable(all);
+  keys.CloseWrite();
+  EXPECT_EQ(ReadToTheEnd(keys.read), "rest");
+}
+
+TEST(RedirectedInput, NoTerminalAndNoReadableInputIsFatal) {
+  int output[2];
+  ASSERT_EQ(pipe(output), 0);
+  const int writeOnly = open("/dev/null", O_WRONLY);
+  for (int input : {-1, writeOnly}) {
+    const pid_t pid = RunWithoutTerminal(input, output[1], [] {
+      PosixTerminal::Open();
+      return 0;
+    });
+    EXPECT_EQ(ExitStatusOf(pid), 42) << input;
+  }
+  close(writeOnly);
+  close(output[1]);
+  EXPECT_NE(ReadToTheEnd(output[0]).find("fatal halvoren needs a terminal"), std::string::npos);
+  close(output[0]);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -40,16 +41,28 @@ bool SetModes(int fd, int when, const termios& modes) {
   return true;
 }
 
-// A flood of input is taken in bites, so that keys already read are handed on in between.
-constexpr std::size_t kMostPerRead = 4096;
-
 bool SameDevice(int a, int b) {
   struct stat sa {};
   struct stat sb {};
   return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev;
 }
 
+// Open for reading: not closed, not write-only.
+bool Readable(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  return flags >= 0 && (flags & O_ACCMODE) != O_WRONLY;
+}
+
 }  // namespace
+
+Tty Tty::Open() {
+  if (!isatty(STDIN_FILENO) && Readable(STDIN_FILENO)) return OpenRedirected();
+  return OpenControlling();
+}
+
+Tty Tty::OpenRedirected() {
+  return Tty(STDIN_FILENO, STDOUT_FILENO, false, std::nullopt);
+}
 
 Tty Tty::OpenControlling() {
   int input = -1;
@@ -78,7 +91,7 @@ Tty Tty::OpenControlling() {
   return Tty(input, output, owns, saved);
 }
 
-Tty::Tty(int inputFd, int outputFd, bool ownsFd, const termios& saved)
+Tty::Tty(int inputFd, int outputFd, bool ownsFd, const std::optional<termios>& saved)
     : inputFd_(inputFd), outputFd_(outputFd), ownsFd_(ownsFd), saved_(saved) {}
 
 Tty::Tty(Tty&& other) noexcept
@@ -94,18 +107,19 @@ Tty::~Tty() {
 }
 
 bool Tty::EnterRawMode() {
-  const termios raw = RawModeOf(saved_);
+  if (!saved_) return true;
+  const termios raw = RawModeOf(*saved_);
   termios now{};
   // tcsetattr succeeds when any one change was made: read back to know that all were.
   if (SetModes(inputFd_, TCSAFLUSH, raw) && tcgetattr(inputFd_, &now) == 0 && SameModes(now, raw)) {
     return true;
   }
-  SetModes(inputFd_, TCSANOW, saved_);
+  SetModes(inputFd_, TCSANOW, *saved_);
   return false;
 }
 
 bool Tty::RestoreModes() {
-  return SetModes(inputFd_, TCSAFLUSH, saved_);
+  return !saved_ || SetModes(inputFd_, TCSAFLUSH, *saved_);
 }
 
 bool Tty::WriteAll(std::string_view bytes) {
@@ -126,18 +140,19 @@ bool Tty::WriteAll(std::string_view bytes) {
   return true;
 }
 
-Tty::ReadResult Tty::ReadAvailable(std::string& into) {
+Tty::ReadResult Tty::ReadAvailable(std::string& into, std::size_t most) {
   ReadResult result = ReadResult::Nothing;
-  for (std::size_t taken = 0; taken < kMostPerRead;) {
+  for (std::size_t taken = 0; taken < most;) {
     pollfd p{inputFd_, POLLIN, 0};
     const int ready = poll(&p, 1, 0);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return result;
     if ((p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) return result;
     char buffer[256];
-    const ssize_t n = read(inputFd_, buffer, sizeof buffer);
+    const ssize_t n = read(inputFd_, buffer, std::min(sizeof buffer, most - taken));
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    // With VMIN = 1 a read of nothing is the end of the input, as is EIO after a hang-up.
+    // With VMIN = 1 a read of nothing is the end of the input, as is EIO after a hang-up; on a
+    // stream, the end of the stream.
     if (n <= 0) return ReadResult::HungUp;
     into.append(buffer, static_cast<std::size_t>(n));
     taken += static_cast<std::size_t>(n);

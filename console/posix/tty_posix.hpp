@@ -3,6 +3,7 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,15 +18,20 @@ termios RawModeOf(const termios& cooked);
 // Whether two sets of modes are the same in every field the terminal driver keeps.
 bool SameModes(const termios& a, const termios& b);
 
-// The controlling terminal: the descriptors to read keys from and to write frames to, and the
-// modes it had before the program took it over.
+// The terminal the program runs on: the descriptors to read keys from and to write frames to,
+// and the modes it had before the program took it over. Or the redirected form, where the keys
+// come from a stream on standard input and the frames go to standard output: no modes to
+// change there.
 class Tty {
  public:
   enum class ReadResult { Data, Nothing, HungUp };
+  // A flood of input is taken in bites, so that keys already read are handed on in between.
+  static constexpr std::size_t kMostPerRead = 4096;
 
-  // Takes the controlling terminal: standard input when it is a terminal (and standard output
-  // when that is the same terminal), else /dev/tty. Throws FatalFailure when there is none.
-  static Tty OpenControlling();
+  // Standard input when it is a terminal (with standard output when that is the same terminal,
+  // else /dev/tty); the redirected form when standard input is a readable stream but no
+  // terminal; else the controlling terminal, /dev/tty. Throws FatalFailure when there is none.
+  static Tty Open();
 
   Tty(Tty&& other) noexcept;
   Tty& operator=(Tty&&) = delete;
@@ -33,28 +39,34 @@ class Tty {
 
   int InputFd() const { return inputFd_; }
   int OutputFd() const { return outputFd_; }
-  const termios& SavedModes() const { return saved_; }
+  // Keys come from a stream on standard input, not from a terminal.
+  bool Redirected() const { return !saved_; }
+  // The terminal's modes before the start; none in the redirected form.
+  const std::optional<termios>& SavedModes() const { return saved_; }
 
   // Enters raw mode and checks that the driver took all of it; false (and the former modes
-  // back) if not. Safe to call again (after a resume, say).
+  // back) if not. Safe to call again (after a resume, say). Nothing to do when redirected.
   bool EnterRawMode();
-  // Puts the modes found at the start back, dropping unread input.
+  // Puts the modes found at the start back, dropping unread input. Nothing when redirected.
   bool RestoreModes();
 
   // Writes all the bytes, however many calls it takes. False when the terminal has hung up.
   bool WriteAll(std::string_view bytes);
-  // Appends what can be read without blocking.
-  ReadResult ReadAvailable(std::string& into);
+  // Appends what can be read without blocking, at most `most` bytes.
+  ReadResult ReadAvailable(std::string& into, std::size_t most = kMostPerRead);
 
+  // The size of the terminal that shows the frames; none when the output is no terminal.
   std::optional<winsize> Size() const;
 
  private:
-  Tty(int inputFd, int outputFd, bool ownsFd, const termios& saved);
+  static Tty OpenControlling();
+  static Tty OpenRedirected();
+  Tty(int inputFd, int outputFd, bool ownsFd, const std::optional<termios>& saved);
 
   int inputFd_;
   int outputFd_;
   bool ownsFd_;  // /dev/tty was opened for us and is closed at the end
-  termios saved_;
+  std::optional<termios> saved_;
 };
 
 }  // namespace halvoren
