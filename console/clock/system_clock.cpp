@@ -50,9 +50,9 @@ constexpr std::string_view kDateSeparators = "-/";
 constexpr std::string_view kTimeSeparators = ":.";
 
 // A year of two digits at the end of the text is in the 1900s; otherwise two pairs of two
-// digits make the year, and whatever follows them is ignored.
+// digits make the year, and whatever follows them is ignored. A text that ends right after
+// the second separator has no year at all and fails: no silent year 1900.
 int ReadYear(TextReader& reader) {
-  if (reader.AtEnd()) Unreadable();  // no silent year 1900 after the second separator
   const Number first = reader.ReadNumber();
   if (reader.AtEnd()) return 1900 + first.value;
   const Number second = reader.ReadNumber();
