@@ -1,0 +1,206 @@
+// The preloaded fake clock, tried on a probe program that reads and sets the clock through the
+// C library, as the program does.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr long long kStart = 1'000'000'000;  // 2001-09-09T01:46:40Z
+// Reads near a time: the fake runs on from it, and no probe takes a minute.
+constexpr long long kSlack = 60;
+
+struct ProbeRun {
+  int status = -1;
+  std::vector<std::string> lines;
+  std::vector<std::string> log;
+};
+
+std::vector<std::string> LinesOf(std::istream& in) {
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Runs the probe with the fake preloaded and the given settings, and gives its lines and the
+// sets the fake recorded.
+ProbeRun Probe(const std::vector<std::string>& steps,
+               std::map<std::string, std::string> settings = {}) {
+  std::string logPath = ::testing::TempDir() + "fake_clock_log_XXXXXX";
+  const int logFile = mkstemp(logPath.data());
+  EXPECT_GE(logFile, 0);
+  close(logFile);
+
+  settings.emplace("LD_PRELOAD", HALVOREN_FAKE_CLOCK_LIBRARY);
+  settings.emplace("HALVOREN_FAKE_CLOCK_START", std::to_string(kStart));
+  settings.emplace("HALVOREN_FAKE_CLOCK_LOG", logPath);
+  settings.emplace("TZ", "UTC");
+  // A sanitized probe would insist on its runtime coming before the preloaded library.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  settings["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string name = std::string(*entry).substr(0, std::string(*entry).find('='));
+    if (settings.count(name) == 0 && name.rfind("HALVOREN_FAKE_CLOCK_", 0) != 0) {
+      environment.push_back(*entry);
+    }
+  }
+  for (const auto& [name, value] : settings) environment.push_back(name + "=" + value);
+
+  std::vector<std::string> arguments = {HALVOREN_FAKE_CLOCK_PROBE};
+  arguments.insert(arguments.end(), steps.begin(), steps.end());
+  const auto pointers = [](std::vector<std::string>& texts) {
+    std::vector<char*> list;
+    for (std::string& text : texts) list.push_back(text.data());
+    list.push_back(nullptr);
+    return list;
+  };
+  std::vector<char*> argv = pointers(arguments);
+  std::vector<char*> envp = pointers(environment);
+
+  int output[2];
+  EXPECT_EQ(pipe(output), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, output[0]);
+  pid_t child = -1;
+  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(output[1]);
+  EXPECT_EQ(spawned, 0);
+
+  std::string text;
+  char buffer[512];
+  for (ssize_t got; (got = read(output[0], buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+  close(output[0]);
+  ProbeRun run;
+  if (spawned == 0) waitpid(child, &run.status, 0);
+  std::istringstream stdoutLines(text);
+  run.lines = LinesOf(stdoutLines);
+  std::ifstream logLines(logPath);
+  run.log = LinesOf(logLines);
+  std::remove(logPath.c_str());
+  return run;
+}
+
+long long Seconds(const std::string& line) {
+  return std::stoll(line.substr(0, line.find('.')));
+}
+
+// The UTC time of a line of the fake's log.
+std::string UtcField(const std::string& logLine) {
+  const std::size_t start = logLine.find(' ') + 1;
+  return logLine.substr(start, logLine.find(' ', start) - start);
+}
+
+void ExpectNear(const std::string& line, long long time) {
+  EXPECT_GE(Seconds(line), time) << line;
+  EXPECT_LT(Seconds(line), time + kSlack) << line;
+}
+
+TEST(FakeClockPreload, EveryReadingStartsAtTheGivenTimeAndRunsOn) {
+  const ProbeRun run =
+      Probe({"realtime", "coarse", "gettimeofday", "time", "system-now", "realtime"});
+  ASSERT_EQ(run.status, 0);
+  ASSERT_EQ(run.lines.size(), 6u);
+  for (const std::string& line : run.lines) ExpectNear(line, kStart);
+  const auto Nanoseconds = [](const std::string& line) {
+    return std::stoll(line.substr(0, line.find('.'))) * 1'000'000'000 +
+           std::stoll(line.substr(line.find('.') + 1));
+  };
+  EXPECT_LE(Nanoseconds(run.lines[0]), Nanoseconds(run.lines[5])) << "time never goes back";
+  EXPECT_TRUE(run.log.empty());
+}
+
+TEST(FakeClockPreload, SetsAreRecordedAndReadsGoOnFromThem) {
+  const ProbeRun run =
+      Probe({"settime:2000000000.25", "realtime", "time", "settimeofday:1500000000.5",
+             "gettimeofday", "coarse", "kernel-realtime"});
+  ASSERT_EQ(run.status, 0);
+  ASSERT_EQ(run.lines.size(), 7u);
+  EXPECT_EQ(run.lines[0], "ok");
+  ExpectNear(run.lines[1], 2'000'000'000);
+  ExpectNear(run.lines[2], 2'000'000'000);
+  EXPECT_EQ(run.lines[3], "ok");
+  ExpectNear(run.lines[4], 1'500'000'000);
+  ExpectNear(run.lines[5], 1'500'000'000);
+  EXPECT_GT(std::llabs(Seconds(run.lines[6]) - 1'500'000'000), 86'400)
+      << "the real clock is where it was";
+  EXPECT_EQ(run.log, (std::vector<std::string>{
+                         "2000000000.250000000 2033-05-18T03:33:20Z clock_settime",
+                         "1500000000.500000000 2017-07-14T02:40:00Z settimeofday",
+                     }));
+}
+
+TEST(FakeClockPreload, RefusesWhatTheKernelRefuses) {
+  const ProbeRun run =
+      Probe({"settime:-1", "settime:5.1000000000", "settime:8277292036",
+             "settime:8277292035.999999999", "settimeofday:5.1000000", "settime-monotonic"});
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.lines,
+            (std::vector<std::string>{"EINVAL", "EINVAL", "EINVAL", "ok", "EINVAL", "EINVAL"}));
+  EXPECT_EQ(run.log,
+            (std::vector<std::string>{"8277292035.999999999 2232-04-18T23:47:15Z clock_settime"}));
+}
+
+TEST(FakeClockPreload, WithoutTheRightToSetEverySetIsEpermAndTheTimeRunsOn) {
+  const ProbeRun run = Probe({"settime:2000000000", "settimeofday:2000000000", "realtime"},
+                             {{"HALVOREN_FAKE_CLOCK_EPERM", "1"}});
+  ASSERT_EQ(run.status, 0);
+  ASSERT_EQ(run.lines.size(), 3u);
+  EXPECT_EQ(run.lines[0], "EPERM");
+  EXPECT_EQ(run.lines[1], "EPERM");
+  ExpectNear(run.lines[2], kStart);
+  EXPECT_TRUE(run.log.empty());
+}
+
+TEST(FakeClockPreload, OtherClocksAreTheRealOnes) {
+  const ProbeRun run = Probe({"monotonic-drift"});
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.lines, (std::vector<std::string>{"0"}));
+}
+
+// The system's clock as the program reaches it: refusals, the missing right, and the texts
+// through the clock device.
+TEST(FakeClockPreload, TheProgramsClockSetsThroughTheCLibrary) {
+  const ProbeRun run = Probe({"system-set:1500000000", "system-set:-1", "date-text:12-25-1989",
+                              "time-text:14:30", "date-text:02-30-1989"});
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.lines, (std::vector<std::string>{"ok", "failure 5", "ok", "ok", "failure 5"}));
+  ASSERT_EQ(run.log.size(), 3u);
+  EXPECT_EQ(run.log[0], "1500000000.000000000 2017-07-14T02:40:00Z clock_settime");
+  // The date kept the time of day the clock had, and the time kept the date.
+  EXPECT_EQ(UtcField(run.log[1]).substr(0, 10), "1989-12-25") << run.log[1];
+  EXPECT_EQ(run.log[2], "630599400.000000000 1989-12-25T14:30:00Z clock_settime");
+
+  const ProbeRun denied =
+      Probe({"system-set:1500000000", "time-text:14:30"}, {{"HALVOREN_FAKE_CLOCK_EPERM", "1"}});
+  ASSERT_EQ(denied.lines.size(), 2u);
+  for (const std::string& line : denied.lines) {
+    EXPECT_EQ(line.rfind("fatal: ", 0), 0u) << line;
+    EXPECT_NE(line.find("CAP_SYS_TIME"), std::string::npos) << line;
+  }
+  EXPECT_TRUE(denied.log.empty());
+}
+
+TEST(FakeClockPreload, TheProbeWillNotRunWithoutTheFake) {
+  const ProbeRun run = Probe({"settime:1500000000"}, {{"LD_PRELOAD", ""}});
+  ASSERT_TRUE(WIFEXITED(run.status));
+  EXPECT_EQ(WEXITSTATUS(run.status), 3);
+  EXPECT_TRUE(run.lines.empty());
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+// Runs under the preloaded fake clock for its test: each argument is one step, and each step
+// prints one line. It refuses to run without the fake, so it can never set the real clock.
+#include <dlfcn.h>
+#include <sys/syscall.h>
+#include <sys/time.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "console/clock/local_clock.hpp"
+#include "console/clock/system_clock.hpp"
+#include "console/failure.hpp"
+#include "console/posix/clock_posix.hpp"
+
+namespace {
+
+// "2000000000.25" as seconds and a fraction of the given number of digits.
+void ParseTime(const std::string& text, long long& seconds, long& fraction, int digits) {
+  const std::size_t dot = text.find('.');
+  seconds = std::stoll(text.substr(0, dot));
+  std::string part = dot == std::string::npos ? "" : text.substr(dot + 1);
+  if (static_cast<int>(part.size()) < digits) part.resize(digits, '0');
+  fraction = std::stol(part);
+}
+
+std::string Answer(int result) {
+  if (result == 0) return "ok";
+  return errno == EPERM ? "EPERM" : errno == EINVAL ? "EINVAL" : "errno " + std::to_string(errno);
+}
+
+timespec Kernel(clockid_t clock) {
+  timespec now{};
+  syscall(SYS_clock_gettime, clock, &now);
+  return now;
+}
+
+std::string Step(const std::string& step) {
+  const std::size_t colon = step.find(':');
+  const std::string name = step.substr(0, colon);
+  const std::string argument = colon == std::string::npos ? "" : step.substr(colon + 1);
+  char line[128];
+  if (name == "realtime" || name == "coarse") {
+    timespec now{};
+    clock_gettime(name == "realtime" ? CLOCK_REALTIME : CLOCK_REALTIME_COARSE, &now);
+    std::snprintf(line, sizeof line, "%lld.%09ld", static_cast<long long>(now.tv_sec), now.tv_nsec);
+    return line;
+  }
+  if (name == "gettimeofday") {
+    timeval now{};
+    gettimeofday(&now, nullptr);
+    std::snprintf(line, sizeof line, "%lld.%06ld", static_cast<long long>(now.tv_sec),
+                  static_cast<long>(now.tv_usec));
+    return line;
+  }
+  if (name == "time") {
+    time_t stored = 0;
+    const time_t returned = time(&stored);
+    if (stored != returned) return "time() stored another value than it returned";
+    return std::to_string(static_cast<long long>(returned));
+  }
+  if (name == "kernel-realtime") return std::to_string(Kernel(CLOCK_REALTIME).tv_sec);
+  if (name == "monotonic-drift") {  // the library's monotonic clock against the kernel's
+    timespec library{};
+    clock_gettime(CLOCK_MONOTONIC, &library);
+    return std::to_string(Kernel(CLOCK_MONOTONIC).tv_sec - library.tv_sec);
+  }
+  long long seconds = 0;
+  long fraction = 0;
+  if (name == "settime") {
+    ParseTime(argument, seconds, fraction, 9);
+    const timespec wanted = {static_cast<time_t>(seconds), fraction};
+    return Answer(clock_settime(CLOCK_REALTIME, &wanted));
+  }
+  if (name == "settime-monotonic") {
+    const timespec wanted = {1, 0};
+    return Answer(clock_settime(CLOCK_MONOTONIC, &wanted));
+  }
+  if (name == "settimeofday") {
+    ParseTime(argument, seconds, fraction, 6);
+    const timeval wanted = {static_cast<time_t>(seconds), fraction};
+    return Answer(settimeofday(&wanted, nullptr));
+  }
+  // The program's own way to the clock: the device and the texts over the system's clock.
+  halvoren::SystemRealtime system;
+  halvoren::LocalClock device(system);
+  try {
+    if (name == "system-set") {
+      ParseTime(argument, seconds, fraction, 9);
+      system.Set({static_cast<time_t>(seconds), fraction});
+      return "ok";
+    }
+    if (name == "system-now") return std::to_string(system.Now().tv_sec);
+    if (name == "date-text") {
+      halvoren::SetDateText(device, argument);
+      return "ok";
+    }
+    if (name == "time-text") {
+      halvoren::SetTimeText(device, argument);
+      return "ok";
+    }
+  } catch (const halvoren::Failure& failure) {
+    return "failure " + std::to_string(failure.Code());
+  } catch (const halvoren::FatalFailure& fatal) {
+    return std::string("fatal: ") + fatal.what();
+  }
+  return "unknown step " + step;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (dlsym(RTLD_DEFAULT, "halvoren_fake_clock_active") == nullptr) {
+    std::fputs("fake_clock_probe: the fake clock is not preloaded; not touching the clock\n",
+               stderr);
+    return 3;
+  }
+  for (int i = 1; i < argc; ++i) std::printf("%s\n", Step(argv[i]).c_str());
+  return 0;
+}
