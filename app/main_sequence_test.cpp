@@ -95,8 +95,8 @@ struct Outcome {
   std::vector<std::string> story;
 };
 
-struct Run {
-  explicit Run(testing::FakeClock::Start start) : clock(start) {}
+struct ScriptedRun {
+  explicit ScriptedRun(const testing::FakeClock::Start& start) : clock(start) {}
 
   Outcome Play(std::string_view script) {
     terminal.Type(Keys(script));
@@ -113,6 +113,7 @@ struct Run {
     return outcome;
   }
 
+  testing::ScopedTimeZone utc{"UTC"};
   StoryTerminal terminal;
   Console console{terminal};
   testing::FakeClock clock;
@@ -140,7 +141,7 @@ class Scenarios : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(Scenarios, Run) {
   const Scenario& s = GetParam();
-  Run run(s.clockStart);
+  ScriptedRun run(s.clockStart);
   const Outcome outcome = run.Play(s.keys);
   EXPECT_EQ(outcome.sets, s.sets);
   EXPECT_EQ(outcome.story, s.story);
@@ -256,12 +257,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The prefill of the date field when the run stops waiting in it.
-Text DateFieldShown(const Run& run) {
+Text DateFieldShown(const ScriptedRun& run) {
   return RowText(run.terminal.LastShown(), 6, 51, 60);
 }
 
 TEST(Restart, ComesBackWithTheUnchangedDateAndAFreshState) {
-  Run run(kMay14);
+  ScriptedRun run(kMay14);
   const Outcome outcome = run.Play("{Ins}{Home}02-30-2026{Enter}k");
   EXPECT_EQ(outcome.story, (Story{"date field", "error", "date field"}));
   EXPECT_TRUE(outcome.sets.empty());
@@ -275,7 +276,7 @@ TEST(Restart, ComesBackWithTheUnchangedDateAndAFreshState) {
 }
 
 TEST(Restart, RefusedTimeGoesBackToTheDateStepWithTheDateThatWasSet) {
-  Run run(kDecember22);
+  ScriptedRun run(kDecember22);
   const Outcome outcome = run.Play("{CtrlY}05-14-2026{Enter}{CtrlY}14-30{Enter}k");
   EXPECT_EQ(outcome.sets, (std::vector<std::string>{"date 2026-05-14"}));
   EXPECT_EQ(outcome.story, (Story{"date field", "time field", "error", "date field"}));
@@ -283,7 +284,7 @@ TEST(Restart, RefusedTimeGoesBackToTheDateStepWithTheDateThatWasSet) {
 }
 
 TEST(Restart, ErrorScreenIsAloneOnAClearedRedScreen) {
-  Run run(kMay14);
+  ScriptedRun run(kMay14);
   run.Play("{CtrlY}02-30-2026{Enter}");
   const Frame& shown = run.terminal.LastShown();
   const Attribute yellowOnRed = MakeAttribute(14, 4, false);
@@ -306,7 +307,7 @@ TEST(Restart, AThousandInARowKeepMemoryFlat) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's allocator does not report through mallinfo2";
 #endif
-  Run run(kMay14);
+  ScriptedRun run(kMay14);
   run.terminal.keepStory = false;  // the story itself would grow
   const auto restarts = [&](int count) {
     for (int i = 0; i < count; ++i) run.terminal.Type(Keys("{CtrlY}02-30-2026{Enter}k"));
