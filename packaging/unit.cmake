@@ -2,7 +2,7 @@
 # binary where this install puts it: `cmake --install --prefix` and CPack both change the
 # prefix after configuring.
 set(halvoren_unit_template "${CMAKE_CURRENT_SOURCE_DIR}/halvoren.service.in")
-set(halvoren_unit_staged "${CMAKE_CURRENT_BINARY_DIR}/unit/halvoren.service")
+set(halvoren_unit_stage "${CMAKE_CURRENT_BINARY_DIR}/unit")
 
 install(CODE "
   set(sbin_dir [[${CMAKE_INSTALL_SBINDIR}]])
@@ -13,6 +13,12 @@ install(CODE "
     endif()
   endforeach()
   set(HALVOREN_EXEC_PATH \"\${sbin_dir}/halvoren\")
-  configure_file([[${halvoren_unit_template}]] [[${halvoren_unit_staged}]] @ONLY)
-  file(INSTALL DESTINATION \"\${unit_dir}\" TYPE FILE FILES [[${halvoren_unit_staged}]])
+  # One staging place per destination, so that installs running side by side (the tests)
+  # never write the same file.
+  string(MD5 destination \"\$ENV{DESTDIR}|\${CMAKE_INSTALL_PREFIX}\")
+  set(stage [[${halvoren_unit_stage}]])
+  set(staged \"\${stage}/\${destination}/halvoren.service\")
+  configure_file([[${halvoren_unit_template}]] \"\${staged}\" @ONLY)
+  file(INSTALL DESTINATION \"\${unit_dir}\" TYPE FILE FILES \"\${staged}\")
+  file(REMOVE_RECURSE \"\${stage}/\${destination}\")
 ")
