@@ -62,7 +62,7 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 }
 
 // In the child: only async-signal-safe calls from here to exec.
-[[noreturn]] void ExecChild(int slave, int errorPipe, char** argv, char** envp) {
+[[noreturn]] void ExecChild(int slave, int standardError, int errorPipe, char** argv, char** envp) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -72,6 +72,7 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
     (void)!write(errorPipe, &e, sizeof e);
     _exit(127);
   }
+  if (standardError >= 0) dup2(standardError, STDERR_FILENO);
   execve(argv[0], argv, envp);
   int e = errno;
   (void)!write(errorPipe, &e, sizeof e);
@@ -96,15 +97,24 @@ PtyProcess::PtyProcess(const LaunchOptions& options) {
   auto envp = Pointers(environment);
   int errorPipe[2];
   if (pipe2(errorPipe, O_CLOEXEC) != 0) ThrowErrno("pipe2");
+  int childStandardError = -1;
+  if (options.separateStandardError) {
+    int standardErrorPipe[2];
+    if (pipe2(standardErrorPipe, O_CLOEXEC) != 0) ThrowErrno("pipe2");
+    standardError_ = standardErrorPipe[0];
+    childStandardError = standardErrorPipe[1];
+    fcntl(standardError_, F_SETFL, fcntl(standardError_, F_GETFL) | O_NONBLOCK);
+  }
 
   pid_ = fork();
   if (pid_ < 0) ThrowErrno("fork");
   if (pid_ == 0) {
     close(errorPipe[0]);
     close(master_);
-    ExecChild(slave_, errorPipe[1], argv.data(), envp.data());
+    ExecChild(slave_, childStandardError, errorPipe[1], argv.data(), envp.data());
   }
   close(errorPipe[1]);
+  if (childStandardError >= 0) close(childStandardError);
   int childErrno = 0;
   ssize_t got = read(errorPipe[0], &childErrno, sizeof childErrno);
   close(errorPipe[0]);
@@ -123,6 +133,7 @@ PtyProcess::~PtyProcess() {
   }
   if (master_ >= 0) close(master_);
   if (slave_ >= 0) close(slave_);
+  if (standardError_ >= 0) close(standardError_);
 }
 
 void PtyProcess::Write(std::string_view bytes) {
@@ -152,6 +163,21 @@ std::string PtyProcess::ReadAvailable() {
     }
     if (n < 0 && errno == EINTR) continue;
     return got;  // EAGAIN: nothing more for now
+  }
+}
+
+std::string PtyProcess::ReadStandardError() {
+  std::string got;
+  if (standardError_ < 0) return got;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = read(standardError_, buffer, sizeof buffer);
+    if (n > 0) {
+      got.append(buffer, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return got;  // EAGAIN, or the end: every writer has gone
   }
 }
 

@@ -24,6 +24,9 @@ struct LaunchOptions {
   // LANG=C.UTF-8, and the sanitizers' options when set here); an entry here wins.
   std::vector<std::pair<std::string, std::string>> environment;
   ScreenSize size;
+  // When set, standard error goes to a pipe that the parent reads, not to the terminal, so a
+  // test can tell what the program reports there from what it draws.
+  bool separateStandardError = false;
 };
 
 // How a child ended.
@@ -57,6 +60,9 @@ class PtyProcess {
   std::string ReadAvailable();
   // Waits until output is ready or the timeout passes; false on timeout.
   bool WaitReadable(int timeoutMilliseconds);
+  // What the child has written to its separate standard error since the last call (nothing
+  // unless the launch asked for it).
+  std::string ReadStandardError();
 
   // Reaps the child if it has ended; then Ended() holds.
   void CheckEnded();
@@ -74,6 +80,7 @@ class PtyProcess {
  private:
   int master_ = -1;
   int slave_ = -1;
+  int standardError_ = -1;  // the parent's end of the pipe, or -1
   pid_t pid_ = -1;
   termios before_{};
   std::optional<ExitStatus> ended_;

@@ -39,6 +39,7 @@ void VtermSession::Pump(std::chrono::milliseconds wait) {
     screen_.Feed(got);
     AnswerSynchronizedOutputQueries();
   }
+  standardError_ += process_.ReadStandardError();
   process_.CheckEnded();
 }
 

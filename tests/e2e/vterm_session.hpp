@@ -50,6 +50,8 @@ class VtermSession {
   const std::optional<ExitStatus>& Ended() const { return process_.Ended(); }
   const rusage& UsageAtEnd() const { return process_.UsageAtEnd(); }
   const std::string& RawOutput() const { return raw_; }
+  // What the program wrote to standard error so far, when the launch kept it apart.
+  const std::string& StandardError() const { return standardError_; }
   const VtermScreen& Screen() const { return screen_; }
   ScreenCell CellAt(int row, int column) const { return screen_.CellAt(row, column); }
   std::string RowText(int row) const { return screen_.RowText(row); }
@@ -65,6 +67,7 @@ class VtermSession {
   PtyProcess process_;
   std::optional<std::string> synchronizedOutputReply_;
   std::string raw_;
+  std::string standardError_;
   size_t queryScanFrom_ = 0;
   std::uint64_t bytesReadBeforeTyping_ = 0;
   std::uint64_t bytesTypedUnconfirmed_ = 0;

@@ -110,6 +110,23 @@ TEST(VtermSession, PassesTheEnvironmentGiven) {
   EXPECT_TRUE(s.WaitFor([&] { return RowStartsWith(s, 1, "linux|C.UTF-8|x y|"); })) << s.RowText(1);
 }
 
+TEST(VtermSession, KeepsStandardErrorApartWhenAsked) {
+  auto options = Shell("printf 'on screen'; printf 'to stderr\\n' >&2; exit 0");
+  options.launch.separateStandardError = true;
+  VtermSession s(options);
+  ASSERT_TRUE(s.WaitForExit());
+  EXPECT_EQ(s.StandardError(), "to stderr\n");
+  EXPECT_TRUE(RowStartsWith(s, 1, "on screen ")) << s.RowText(1);
+  EXPECT_EQ(s.RawOutput().find("to stderr"), std::string::npos);
+}
+
+TEST(VtermSession, ShowsStandardErrorOnTheScreenByDefault) {
+  VtermSession s(Shell("printf 'to stderr' >&2; exit 0"));
+  ASSERT_TRUE(s.WaitForExit());
+  EXPECT_EQ(s.StandardError(), "");
+  EXPECT_TRUE(RowStartsWith(s, 1, "to stderr")) << s.RowText(1);
+}
+
 TEST(VtermSession, GivesTheProgramTheScreenSize) {
   VtermSession s(Shell("stty size; sleep 30", {30, 100}));
   EXPECT_TRUE(s.WaitFor([&] { return RowStartsWith(s, 1, "30 100 "); })) << s.RowText(1);
