@@ -1,15 +1,14 @@
-// The real program in a pseudo-terminal: its title screen, the key that finishes it, and the
-// terminal it leaves behind.
-#include "tests/e2e/title_screen.hpp"
-
+// The real program in a pseudo-terminal: its first complete frame (the title with the date
+// step), the key that finishes it, and the terminal it leaves behind.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
-#include "tests/e2e/vterm_session.hpp"
+#include "tests/e2e/program_under_test.hpp"
 
 namespace halvoren::e2e {
 namespace {
@@ -23,11 +22,15 @@ struct TerminalCase {
   // The other family's cursor-shape sequence: DECSCUSR would print a stray "q" on an old
   // Linux console; the Linux cursor-size sequence means nothing to xterm.
   const char* foreignCursorSequence;
+  // The shape the emulator shows for the insert mode's thin cursor, where the terminal is
+  // told shapes in a way the emulator understands.
+  std::optional<CursorShape> insertShape;
 };
 
-const TerminalCase kXterm{"xterm-256color", "\x1bOP", "\x1b[E", R"(\x1b\[\?[0-9;]*c)"};
-const TerminalCase kLinux{"linux", "\x1b[[A", "\x1b[G", R"(\x1b\[[0-9]* q)"};
-const TerminalCase kScreen{"screen", "\x1bOP", "\x1b[E", R"(\x1b\[\?[0-9;]*c)"};
+const TerminalCase kXterm{"xterm-256color", "\x1bOP", "\x1b[E", R"(\x1b\[\?[0-9;]*c)",
+                          CursorShape::Underline};
+const TerminalCase kLinux{"linux", "\x1b[[A", "\x1b[G", R"(\x1b\[[0-9]* q)", std::nullopt};
+const TerminalCase kScreen{"screen", "\x1bOP", "\x1b[E", R"(\x1b\[\?[0-9;]*c)", std::nullopt};
 
 void PrintTo(const TerminalCase& t, std::ostream* out) {
   *out << "TERM=" << t.term;
@@ -39,76 +42,93 @@ std::string Name(const TerminalCase& t) {
   return name;
 }
 
-VtermSession::Options Halvoren(const TerminalCase& terminal, ScreenSize size = {}) {
-  VtermSession::Options options;
-  options.launch.program = HALVOREN_EXECUTABLE;
-  options.launch.environment = {{"TERM", terminal.term}, {"LANG", "C.UTF-8"}};
-  options.launch.size = size;
-  return options;
+HalvorenLaunch On(const TerminalCase& terminal, ScreenSize size = {}) {
+  HalvorenLaunch launch = Halvoren();
+  launch.term = terminal.term;
+  launch.size = size;
+  return launch;
 }
 
-bool ShowsTitle(const VtermSession& s) {
-  return Differences(s.Screen(), TitleScreen()).empty();
+const ExpectedScreen& FirstFrame() {
+  static const ExpectedScreen screen = DateStepScreen(kStartDate);
+  return screen;
 }
 
-bool ShowsBlankCyanOnBlue(const VtermSession& s) {
-  return Differences(s.Screen(), BlankScreen(3, 1)).empty();
-}
-
-::testing::AssertionResult SettingsRestored(const VtermSession& s) {
-  if (SameSettings(s.SettingsBeforeStart(), s.CurrentSettings())) {
-    return ::testing::AssertionSuccess();
+// Enter in the date field and in the time field, each taking the clock's own value: the
+// program then waits for the finishing key.
+::testing::AssertionResult ReachTheFinish(ProgramRun& run) {
+  if (!run.WaitForScreen(FirstFrame())) {
+    return ::testing::AssertionFailure() << "no date step:\n" << run.DifferencesFrom(FirstFrame());
   }
-  return ::testing::AssertionFailure() << "before: " << DescribeSettings(s.SettingsBeforeStart())
-                                       << "\nafter:  " << DescribeSettings(s.CurrentSettings());
+  run.Session().SendKeys("\r");
+  const ExpectedScreen timeStep = TimeStepScreen(kStartDate, kStartTime);
+  if (!run.WaitForScreen(timeStep)) {
+    return ::testing::AssertionFailure() << "no time step:\n" << run.DifferencesFrom(timeStep);
+  }
+  run.Session().SendKeys("\r");
+  if (!run.WaitForSets(2)) {
+    return ::testing::AssertionFailure() << "the clock was not set twice:\n"
+                                         << run.Log().Contents();
+  }
+  if (run.Session().Ended()) return ::testing::AssertionFailure() << "ended before the finish";
+  return ::testing::AssertionSuccess();
 }
 
-class TitleOn : public ::testing::TestWithParam<TerminalCase> {};
+class FirstFrameOn : public ::testing::TestWithParam<TerminalCase> {};
 
-TEST_P(TitleOn, EveryCellOnceTheTitleIsComplete) {
-  VtermSession s(Halvoren(GetParam()));
-  s.WaitFor([&] { return ShowsTitle(s); });
-  EXPECT_EQ(Joined(Differences(s.Screen(), TitleScreen())), "");
-  EXPECT_FALSE(s.Cursor().visible);
-  EXPECT_FALSE(s.Ended().has_value());
+TEST_P(FirstFrameOn, ShowsTheTitleAndTheDateStepCellByCell) {
+  ProgramRun run(On(GetParam()));
+  run.WaitForScreen(FirstFrame());
+  EXPECT_EQ(run.DifferencesFrom(FirstFrame()), "");
+  const CursorState cursor = run.Session().Cursor();
+  EXPECT_TRUE(cursor.visible);
+  EXPECT_EQ(cursor.row, 6);
+  EXPECT_EQ(cursor.column, 61) << "the cursor is not right after the prefilled date";
+  if (GetParam().insertShape) {
+    EXPECT_EQ(cursor.shape, *GetParam().insertShape);
+  }
+  EXPECT_FALSE(run.Session().Ended().has_value());
+  EXPECT_EQ(run.Log().Contents(), "") << "the clock was set before anything was confirmed";
 }
 
-TEST_P(TitleOn, NoAlternateScreenAndNoForeignCursorSequence) {
-  VtermSession s(Halvoren(GetParam()));
-  ASSERT_TRUE(s.WaitFor([&] { return ShowsTitle(s); }));
-  s.SendKeys("a");
-  ASSERT_TRUE(s.WaitForExit());
-  const std::string& raw = s.RawOutput();
+TEST_P(FirstFrameOn, NoAlternateScreenAndNoForeignCursorSequence) {
+  ProgramRun run(On(GetParam()));
+  ASSERT_TRUE(ReachTheFinish(run));
+  run.Session().SendKeys("a");
+  ASSERT_TRUE(run.Session().WaitForExit());
+  const std::string& raw = run.Session().RawOutput();
   for (const char* alternate : {"\x1b[?1049h", "\x1b[?1047h", "\x1b[?47h"}) {
     EXPECT_EQ(raw.find(alternate), std::string::npos) << "switches to the alternate screen";
   }
   EXPECT_FALSE(std::regex_search(raw, std::regex(GetParam().foreignCursorSequence)));
 }
 
-TEST_P(TitleOn, NumericPadCentreKeyDoesNotFinishALetterDoes) {
-  VtermSession s(Halvoren(GetParam()));
-  ASSERT_TRUE(s.WaitFor([&] { return ShowsTitle(s); }));
-  s.SendKeys(GetParam().keypadCentre);
-  ASSERT_TRUE(s.WaitUntilIdle()) << "the program did not go back to waiting";
-  EXPECT_FALSE(s.Ended().has_value());
-  EXPECT_EQ(Joined(Differences(s.Screen(), TitleScreen())), "");
+TEST_P(FirstFrameOn, NumericPadCentreKeyDoesNotFinishALetterDoes) {
+  ProgramRun run(On(GetParam()));
+  ASSERT_TRUE(ReachTheFinish(run));
+  const ExpectedScreen atTheFinish = TimeStepScreen(kStartDate, kStartTime);
+  run.Session().SendKeys(GetParam().keypadCentre);
+  ASSERT_TRUE(run.Session().WaitUntilIdle()) << "the program did not go back to waiting";
+  EXPECT_FALSE(run.Session().Ended().has_value());
+  EXPECT_EQ(run.DifferencesFrom(atTheFinish), "");
 
-  s.SendKeys("x");
-  ASSERT_TRUE(s.WaitForExit());
-  EXPECT_TRUE(s.Ended()->exited);
-  EXPECT_EQ(s.Ended()->code, 0);
-  s.WaitFor([&] { return ShowsBlankCyanOnBlue(s); });
-  EXPECT_EQ(Joined(Differences(s.Screen(), BlankScreen(3, 1))), "");
+  run.Session().SendKeys("x");
+  ASSERT_TRUE(run.Session().WaitForExit());
+  EXPECT_TRUE(EndedWithStatus(run.Session(), 0));
+  EXPECT_EQ(run.DifferencesFrom(BlankScreen(3, 1)), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, TitleOn, ::testing::Values(kXterm, kLinux, kScreen),
+INSTANTIATE_TEST_SUITE_P(Terminals, FirstFrameOn, ::testing::Values(kXterm, kLinux, kScreen),
                          [](const auto& info) { return Name(info.param); });
 
-TEST(Title, OnALargerTerminalTheRestIsBlueToo) {
-  VtermSession s(Halvoren(kXterm, {30, 100}));
-  s.WaitFor([&] { return ShowsTitle(s) && MarginDifferences(s.Screen(), 1).empty(); });
-  EXPECT_EQ(Joined(Differences(s.Screen(), TitleScreen())), "");
-  EXPECT_EQ(Joined(MarginDifferences(s.Screen(), 1)), "");
+TEST(FirstFrame, OnALargerTerminalTheRestIsBlueToo) {
+  ProgramRun run(On(kXterm, {30, 100}));
+  run.Session().WaitFor([&] {
+    return Differences(run.Session().Screen(), FirstFrame()).empty() &&
+           MarginDifferences(run.Session().Screen(), 1).empty();
+  });
+  EXPECT_EQ(run.DifferencesFrom(FirstFrame()), "");
+  EXPECT_EQ(Joined(MarginDifferences(run.Session().Screen(), 1)), "");
 }
 
 struct FinishingKey {
@@ -124,16 +144,16 @@ void PrintTo(const FinishingKey& k, std::ostream* out) {
 class FinishingKeys : public ::testing::TestWithParam<FinishingKey> {};
 
 TEST_P(FinishingKeys, EndWithStatusZeroOnABlankCyanOnBlueScreen) {
-  VtermSession s(Halvoren(GetParam().terminal));
-  ASSERT_TRUE(s.WaitFor([&] { return ShowsTitle(s); }));
-  s.SendKeys(GetParam().bytes);
-  ASSERT_TRUE(s.WaitForExit());
-  EXPECT_TRUE(s.Ended()->exited) << "ended by signal " << s.Ended()->signal;
-  EXPECT_EQ(s.Ended()->code, 0);
-  s.WaitFor([&] { return ShowsBlankCyanOnBlue(s) && s.Cursor().visible; });
-  EXPECT_EQ(Joined(Differences(s.Screen(), BlankScreen(3, 1))), "");
-  EXPECT_TRUE(s.Cursor().visible) << "the cursor is not given back";
-  EXPECT_TRUE(SettingsRestored(s));
+  ProgramRun run(On(GetParam().terminal));
+  ASSERT_TRUE(ReachTheFinish(run));
+  run.Session().SendKeys(GetParam().bytes);
+  ASSERT_TRUE(run.Session().WaitForExit());
+  EXPECT_TRUE(EndedWithStatus(run.Session(), 0));
+  run.WaitForScreen(BlankScreen(3, 1));
+  EXPECT_EQ(run.DifferencesFrom(BlankScreen(3, 1)), "");
+  EXPECT_TRUE(run.Session().Cursor().visible) << "the cursor is not given back";
+  EXPECT_TRUE(SettingsRestored(run.Session()));
+  EXPECT_EQ(run.Log().Sets().size(), 2u) << "the finishing key set the clock again";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -148,22 +168,38 @@ INSTANTIATE_TEST_SUITE_P(
                       FinishingKey{"ScreenLeft", kScreen, "\x1b[D"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class SignalsFromOutside : public ::testing::TestWithParam<int> {};
+struct SignalCase {
+  int signal;
+  // A hang-up means the terminal is gone: only its settings are put back, nothing is written.
+  bool cursorGivenBack;
+};
+
+class SignalsFromOutside : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(SignalsFromOutside, EndTheProgramWithTheTerminalRestored) {
-  VtermSession s(Halvoren(kXterm));
-  ASSERT_TRUE(s.WaitFor([&] { return ShowsTitle(s); }));
+  ProgramRun run(On(kXterm));
+  VtermSession& s = run.Session();
+  ASSERT_TRUE(run.WaitForScreen(FirstFrame()));
   ASSERT_FALSE(SameSettings(s.SettingsBeforeStart(), s.CurrentSettings()))
       << "the program did not put the terminal into raw mode";
-  s.SendSignal(GetParam());
+  ASSERT_EQ(s.Cursor().shape, CursorShape::Underline);
+  s.SendSignal(GetParam().signal);
   ASSERT_TRUE(s.WaitForExit());
   EXPECT_TRUE(SettingsRestored(s));
-  EXPECT_TRUE(s.WaitFor([&] { return s.Cursor().visible; })) << "the cursor is not given back";
+  if (GetParam().cursorGivenBack) {
+    EXPECT_TRUE(s.WaitFor([&] {
+      return s.Cursor().visible && s.Cursor().shape == CursorShape::Block;
+    })) << "the cursor is not given back as it was";
+  }
+  EXPECT_EQ(run.Log().Contents(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalsFromOutside,
-                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+                         ::testing::Values(SignalCase{SIGTERM, true}, SignalCase{SIGHUP, false},
+                                           SignalCase{SIGINT, true}, SignalCase{SIGQUIT, true}),
+                         [](const auto& info) {
+                           return std::string(sigabbrev_np(info.param.signal));
+                         });
 
 }  // namespace
 }  // namespace halvoren::e2e

@@ -1,0 +1,74 @@
+#include "tests/e2e/fake_clock_log.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace halvoren::e2e {
+
+FakeClockLog::FakeClockLog() {
+  const char* directory = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(directory && *directory ? directory : "/tmp") + "/halvoren-fake-clock-XXXXXX";
+  const int fd = mkstemp(pattern.data());
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), "mkstemp");
+  close(fd);
+  path_ = pattern;
+}
+
+FakeClockLog::~FakeClockLog() {
+  std::remove(path_.c_str());
+}
+
+std::string FakeClockLog::Contents() const {
+  std::ifstream in(path_);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<ClockSet> FakeClockLog::Sets() const {
+  static const std::regex kLine(R"(^(-?[0-9]+)\.([0-9]{9}) \S+ (\S+)$)");
+  std::vector<ClockSet> sets;
+  std::istringstream lines(Contents());
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (!std::regex_match(line, m, kLine)) {
+      throw std::runtime_error("unreadable line in the fake clock's log: " + line);
+    }
+    ClockSet set;
+    set.time.tv_sec = static_cast<std::time_t>(std::stoll(m[1]));
+    set.time.tv_nsec = std::stol(m[2]);
+    set.call = m[3];
+    sets.push_back(set);
+  }
+  return sets;
+}
+
+std::time_t UtcEpoch(int year, int month, int day, int hour, int minute, int second) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  return timegm(&t);
+}
+
+std::string UtcText(const std::timespec& time) {
+  std::tm t{};
+  gmtime_r(&time.tv_sec, &t);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%09ld", t.tm_year + 1900,
+                t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, time.tv_nsec);
+  return text;
+}
+
+}  // namespace halvoren::e2e

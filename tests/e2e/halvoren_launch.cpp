@@ -1,0 +1,37 @@
+#include "tests/e2e/halvoren_launch.hpp"
+
+#include <cstdlib>
+
+namespace halvoren::e2e {
+namespace {
+
+// Under AddressSanitizer the preload comes before the sanitizer's runtime, which it would
+// refuse to run with.
+std::string SanitizerOptions() {
+  const char* given = std::getenv("ASAN_OPTIONS");
+  std::string options = given && *given ? std::string(given) + ":" : "";
+  return options + "verify_asan_link_order=0";
+}
+
+}  // namespace
+
+VtermSession::Options Options(const HalvorenLaunch& launch, const FakeClockLog& log) {
+  VtermSession::Options options;
+  options.launch.program = launch.program;
+  options.launch.arguments = launch.arguments;
+  options.launch.size = launch.size;
+  options.launch.separateStandardError = launch.separateStandardError;
+  options.launch.environment = {
+      {"TERM", launch.term},
+      {"LANG", "C.UTF-8"},
+      {"TZ", "UTC"},
+      {"LD_PRELOAD", launch.fakeClock},
+      {"HALVOREN_FAKE_CLOCK_START", std::to_string(launch.clockStart)},
+      {"HALVOREN_FAKE_CLOCK_LOG", log.Path()},
+      {"HALVOREN_FAKE_CLOCK_EPERM", launch.denyClockPermission ? "1" : "0"},
+      {"ASAN_OPTIONS", SanitizerOptions()},
+  };
+  return options;
+}
+
+}  // namespace halvoren::e2e
