@@ -1,0 +1,100 @@
+// The clock without the right to set it, and the dry run that never sets it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+
+#include "tests/e2e/program_under_test.hpp"
+
+namespace halvoren::e2e {
+namespace {
+
+constexpr const char* kCtrlY = "\x19";
+
+bool ScreenShows(const VtermSession& s, const std::string& text) {
+  return ScreenText(s.Screen()).find(text) != std::string::npos;
+}
+
+TEST(ClockPermission, DeniedGivesThePlainReportAndStatusOne) {
+  HalvorenLaunch launch = Halvoren();
+  launch.denyClockPermission = true;
+  ProgramRun run(launch);
+  VtermSession& s = run.Session();
+  ASSERT_TRUE(run.WaitForScreen(DateStepScreen(kStartDate)));
+  s.SendKeys(std::string(kCtrlY) + "05-14-2026\r");
+  ASSERT_TRUE(s.WaitFor([&] { return ScreenShows(s, "Hit any key to return to system"); }))
+      << ScreenText(s.Screen());
+  EXPECT_TRUE(ScreenShows(s, "CAP_SYS_TIME")) << ScreenText(s.Screen());
+  EXPECT_FALSE(ScreenShows(s, "Program Error!")) << "the denial went to the error screen";
+  EXPECT_FALSE(s.Ended().has_value()) << "ended before the report's key";
+
+  // The report drops keys typed during its short pause, so that it is not dismissed unread: a
+  // key that lands in the pause is read and dropped, and the next one ends it.
+  s.SendKeys("x");
+  if (s.WaitUntilIdle() && !s.Ended()) s.SendKeys("x");
+  ASSERT_TRUE(s.WaitForExit());
+  EXPECT_TRUE(EndedWithStatus(s, 1));
+  EXPECT_TRUE(SettingsRestored(s));
+  EXPECT_TRUE(s.WaitFor([&] { return s.Cursor().visible; })) << "the cursor is not given back";
+  EXPECT_EQ(run.Log().Contents(), "");
+}
+
+TEST(ClockPermission, NotNeededToShowTheDateStep) {
+  HalvorenLaunch launch = Halvoren();
+  launch.denyClockPermission = true;
+  ProgramRun run(launch);
+  EXPECT_TRUE(run.WaitForScreen(DateStepScreen(kStartDate)))
+      << run.DifferencesFrom(DateStepScreen(kStartDate));
+  EXPECT_FALSE(run.Session().Ended().has_value());
+}
+
+TEST(DryRun, RunsTheWholeProgramAndNeverSetsTheClock) {
+  HalvorenLaunch launch = Halvoren();
+  launch.arguments = {"--dry-run"};
+  launch.separateStandardError = true;
+  ProgramRun run(launch);
+  VtermSession& s = run.Session();
+  ASSERT_TRUE(run.WaitForScreen(DateStepScreen(kStartDate)));
+  s.SendKeys(std::string(kCtrlY) + "05-14-2026\r");
+  const ExpectedScreen timeStep = TimeStepScreen("05-14-2026", kStartTime);
+  ASSERT_TRUE(run.WaitForScreen(timeStep)) << run.DifferencesFrom(timeStep);
+  s.SendKeys(std::string(kCtrlY) + "14:30\r");
+  ASSERT_TRUE(run.WaitForScreen(TimeStepScreen("05-14-2026", "14:30")));
+  ASSERT_TRUE(s.WaitUntilIdle());
+  s.SendKeys("x");
+  ASSERT_TRUE(s.WaitForExit());
+  EXPECT_TRUE(EndedWithStatus(s, 0));
+  run.WaitForScreen(BlankScreen(3, 1));
+  EXPECT_EQ(run.DifferencesFrom(BlankScreen(3, 1)), "");
+
+  EXPECT_EQ(run.Log().Contents(), "") << "the dry run set the clock";
+  const std::string& reported = s.StandardError();
+  EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1) << reported;
+  EXPECT_TRUE(reported.ends_with("\n")) << reported;
+  // The simulated clock took the date and the time typed and has run on for a few seconds.
+  EXPECT_TRUE(std::regex_search(reported, std::regex("05-14-2026 14:30:[0-5][0-9]\n$")))
+      << reported;
+}
+
+TEST(DryRun, SaysNothingOnStandardErrorUntilTheEnd) {
+  HalvorenLaunch launch = Halvoren();
+  launch.arguments = {"--dry-run"};
+  launch.separateStandardError = true;
+  ProgramRun run(launch);
+  ASSERT_TRUE(run.WaitForScreen(DateStepScreen(kStartDate)));
+  ASSERT_TRUE(run.Session().WaitUntilIdle());
+  EXPECT_EQ(run.Session().StandardError(), "");
+  run.Session().SendKeys("\r\r");
+  ASSERT_TRUE(run.WaitForScreen(TimeStepScreen(kStartDate, kStartTime)));
+  ASSERT_TRUE(run.Session().WaitUntilIdle());
+  run.Session().SendKeys("x");
+  ASSERT_TRUE(run.Session().WaitForExit());
+  EXPECT_TRUE(std::regex_search(run.Session().StandardError(),
+                                std::regex("03-09-2026 10:15:[0-5][0-9]\n$")))
+      << run.Session().StandardError();
+  EXPECT_EQ(run.Log().Contents(), "");
+}
+
+}  // namespace
+}  // namespace halvoren::e2e

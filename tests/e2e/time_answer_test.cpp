@@ -1,0 +1,82 @@
+// A time the step refuses, and the answer to "Do you want to try again? (Y/N)".
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/e2e/program_under_test.hpp"
+
+namespace halvoren::e2e {
+namespace {
+
+constexpr const char* kCtrlY = "\x19";
+
+// The date taken as prefilled, then the hour 00 typed, which the step refuses.
+::testing::AssertionResult ReachTheQuestion(ProgramRun& run) {
+  if (!run.WaitForScreen(DateStepScreen(kStartDate))) {
+    return ::testing::AssertionFailure() << "no date step";
+  }
+  run.Session().SendKeys(std::string("\r") + kCtrlY + "00:15\r");
+  ExpectedScreen question = TimeStepScreen(kStartDate, "00:15");
+  PutTimeMessages(question);
+  if (!run.WaitForScreen(question)) {
+    return ::testing::AssertionFailure() << "no question:\n" << run.DifferencesFrom(question);
+  }
+  if (!run.Session().WaitUntilIdle()) return ::testing::AssertionFailure() << "never waits";
+  if (run.Session().Cursor().visible) {
+    return ::testing::AssertionFailure() << "the cursor shows during the question";
+  }
+  if (run.Session().Screen().BellCount() != 1) {
+    return ::testing::AssertionFailure() << run.Session().Screen().BellCount() << " bells";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class AnswerN : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AnswerN, EndsWithoutSettingTheTimeAndLeavesTheScreenAsItIs) {
+  ProgramRun run(Halvoren());
+  ASSERT_TRUE(ReachTheQuestion(run));
+  run.Session().SendKeys(GetParam());
+  ASSERT_TRUE(run.Session().WaitForExit());
+  EXPECT_TRUE(EndedWithStatus(run.Session(), 0));
+  const auto sets = SetsMade(run);
+  ASSERT_EQ(sets.size(), 1u) << "more than the date was set:\n" << run.Log().Contents();
+  EXPECT_EQ(DateOf(sets[0]), "2026-03-09");
+  ExpectedScreen leftAsItWas = TimeStepScreen(kStartDate, "00:15");
+  PutTimeMessages(leftAsItWas);
+  EXPECT_EQ(run.DifferencesFrom(leftAsItWas), "");
+  EXPECT_TRUE(SettingsRestored(run.Session()));
+  EXPECT_TRUE(run.Session().WaitFor([&] { return run.Session().Cursor().visible; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AnswerN, ::testing::Values("N", "n"),
+                         [](const auto& info) { return std::string(info.param); });
+
+class AnswerOther : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AnswerOther, AsksAgainWithTheClocksTimeAndTheMessagesGone) {
+  ProgramRun run(Halvoren());
+  ASSERT_TRUE(ReachTheQuestion(run));
+  run.Session().SendKeys(GetParam());
+  const ExpectedScreen again = TimeStepScreen(kStartDate, kStartTime);
+  ASSERT_TRUE(run.WaitForScreen(again)) << run.DifferencesFrom(again);
+  ASSERT_TRUE(run.Session().WaitUntilIdle());
+  EXPECT_FALSE(run.Session().Ended().has_value());
+  EXPECT_TRUE(run.Session().Cursor().visible);
+  EXPECT_EQ(run.Session().Cursor().row, kTimeFieldRow);
+  EXPECT_EQ(run.Session().Cursor().column, kFieldColumn + 5);
+  EXPECT_EQ(run.Log().Sets().size(), 1u);
+
+  run.Session().SendKeys("\r");
+  ASSERT_TRUE(run.WaitForSets(2)) << run.Log().Contents();
+  EXPECT_EQ(SetsMade(run)[1], "2026-03-09 10:15:00.000000000");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AnswerOther, ::testing::Values("Y", "y", "\r", "m"),
+                         [](const auto& info) {
+                           return std::string(info.param) == "\r" ? std::string("Enter")
+                                                                  : std::string(info.param);
+                         });
+
+}  // namespace
+}  // namespace halvoren::e2e
