@@ -1,24 +1,35 @@
-// Measures what the title screen costs: bytes, CPU, time to the first frame and memory, beside
-// Debian's dialog measured the same way in the same run. Prints figures; asserts nothing.
+// Measures what the program costs: bytes, CPU, time to the first frame and memory, beside
+// Debian's dialog measured the same way in the same run; the answer to a key typed in the date
+// field; the bytes of a whole run. Prints figures; asserts nothing.
 #include <linux/capability.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bench/frame_bytes.hpp"
+#include "bench/key_latency.hpp"
 #include "bench/program_figures.hpp"
-#include "tests/e2e/title_screen.hpp"
+#include "bench/whole_run.hpp"
+#include "tests/e2e/halvoren_launch.hpp"
+#include "tests/e2e/program_screens.hpp"
 
 namespace halvoren::bench {
 namespace {
 
 constexpr const char* kDialog = "/usr/bin/dialog";
+constexpr int kKeysPerSeries = 400;
+
+// The fake clock every run of the program here starts on: an hour that is not 00, so Enter in
+// the time field takes the time shown.
+constexpr std::time_t kClockStart = 1773051305;  // 2026-03-09 10:15:05 UTC
+constexpr const char* kClockStartDate = "03-09-2026";
 
 // Runs this benchmark again without the right to set the clock, so that neither the program
 // nor anything it starts can change this machine's time. setpriv execs in place, so the
@@ -48,6 +59,24 @@ e2e::VtermSession::Options InTerminal(std::string program, std::vector<std::stri
   options.launch.arguments = std::move(arguments);
   options.launch.environment = {{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}};
   return options;
+}
+
+e2e::HalvorenLaunch OnTheFakeClock(std::string program) {
+  e2e::HalvorenLaunch launch;
+  launch.program = std::move(program);
+  launch.fakeClock = HALVOREN_FAKE_CLOCK_LIBRARY;
+  launch.clockStart = kClockStart;
+  return launch;
+}
+
+// Keys one at a time: Ctrl+Y and a date, Ctrl+Y and a time, and the finishing key.
+std::vector<std::string> TypedRun() {
+  std::vector<std::string> keys{"\x19"};
+  for (char c : std::string("05-14-2026")) keys.emplace_back(1, c);
+  keys.insert(keys.end(), {"\r", "\x19"});
+  for (char c : std::string("14:30")) keys.emplace_back(1, c);
+  keys.insert(keys.end(), {"\r", "x"});
+  return keys;
 }
 
 double Ms(std::chrono::nanoseconds t) {
@@ -80,11 +109,19 @@ int main(int argc, char** argv) {
   DropTheRightToSetTheClock(argc, argv);
   const std::string halvoren = argc > 1 ? argv[1] : HALVOREN_EXECUTABLE;
 
-  RunPlan ours{InTerminal(halvoren, {}), [](const e2e::VtermSession& s) {
-                 return e2e::Differences(s.Screen(), e2e::TitleScreen()).empty();
-               }};
+  const e2e::HalvorenLaunch launch = OnTheFakeClock(halvoren);
+  e2e::FakeClockLog log;
+  const e2e::ExpectedScreen firstFrame = e2e::DateStepScreen(kClockStartDate);
+  // Enter takes the date and the time shown, and a key finishes.
+  RunPlan ours{
+      e2e::Options(launch, log),
+      [&](const e2e::VtermSession& s) { return e2e::Differences(s.Screen(), firstFrame).empty(); },
+      std::chrono::milliseconds(200), std::chrono::milliseconds(3000), "\r\rx"};
   ProgramFigures h = Measure(ours);
   FrameBytes frames = MeasureFrameBytes();
+  const KeyLatencies keys = MeasureKeyLatencies(launch, kKeysPerSeries);
+  const long confirmedRun = WholeRunBytes(launch, {"\r", "\r", "x"});
+  const long typedRun = WholeRunBytes(launch, TypedRun());
 
   std::optional<ProgramFigures> d;
   if (access(kDialog, X_OK) == 0) {
@@ -98,15 +135,16 @@ int main(int argc, char** argv) {
 
   std::printf("%-44s %14s %14s %7s   %-12s\n", "figure (xterm-256color, 80x25)", "halvoren",
               d ? "dialog" : "", d ? "ratio" : "", "aim");
-  Row("bytes to the finished first frame", h.bytesToFirstFrame,
-      their([](auto& f) { return double(f.bytesToFirstFrame); }), "B", "<= 600 B",
-      h.bytesToFirstFrame <= 600);
+  // The first frame now carries the date step too; the title's own aim is for the title alone.
+  Row("bytes to the first complete frame", h.bytesToFirstFrame,
+      their([](auto& f) { return double(f.bytesToFirstFrame); }), "B", "", std::nullopt);
   Row("bytes of the frame after one cell changed", frames.oneCharacterChanged, std::nullopt, "B",
       "<= 24 B", frames.oneCharacterChanged <= 24);
   Row("  the same, colour only", frames.oneColourChanged, std::nullopt, "B", "<= 24 B",
       frames.oneColourChanged <= 24);
-  Row("  (renderer's whole title frame)", frames.wholeTitle, std::nullopt, "B", "", std::nullopt);
-  Row("CPU while waiting 3 s for a key", Ms(h.cpuWhileWaiting),
+  Row("  the title alone (renderer, title frame)", frames.wholeTitle, std::nullopt, "B", "<= 600 B",
+      frames.wholeTitle <= 600);
+  Row("CPU while waiting 3 s in the date field", Ms(h.cpuWhileWaiting),
       their([](auto& f) { return Ms(f.cpuWhileWaiting); }), "ms", "< 5 ms",
       Ms(h.cpuWhileWaiting) < 5);
   Row("  the same from utime+stime (10 ms steps)", Ms(h.cpuWhileWaitingTicks),
@@ -123,7 +161,35 @@ int main(int argc, char** argv) {
       h.peakResidentKib * 1024.0 < 3e6);
   Row("  the same from ru_maxrss at the end", h.maxResidentKibAtEnd / 1024.0,
       their([](auto& f) { return f.maxResidentKibAtEnd / 1024.0; }), "MiB", "", std::nullopt);
-  if (!h.endedByKey) std::printf("note: halvoren did not end on Enter; it was killed\n");
+  std::vector<std::chrono::nanoseconds> allKeys = keys.cursorMoves;
+  allKeys.insert(allKeys.end(), keys.typing.begin(), keys.typing.end());
+  const double median = Ms(Percentile(allKeys, 50));
+  const double p99 = Ms(Percentile(allKeys, 99));
+  Row("key to complete frame: median", median, std::nullopt, "ms", "< 0.3 ms", median < 0.3);
+  Row("key to complete frame: 99th percentile", p99, std::nullopt, "ms", "< 2 ms", p99 < 2);
+  Row("  Left/Right: median", Ms(Percentile(keys.cursorMoves, 50)), std::nullopt, "ms", "",
+      std::nullopt);
+  Row("  Left/Right: 99th percentile", Ms(Percentile(keys.cursorMoves, 99)), std::nullopt, "ms", "",
+      std::nullopt);
+  Row("  digit/Backspace: median", Ms(Percentile(keys.typing, 50)), std::nullopt, "ms", "",
+      std::nullopt);
+  Row("  digit/Backspace: 99th percentile", Ms(Percentile(keys.typing, 99)), std::nullopt, "ms", "",
+      std::nullopt);
+  Row("bytes of a whole run, Enter, Enter, a key", confirmedRun, std::nullopt, "B", "< 2500 B",
+      confirmedRun < 2500);
+  Row("bytes of a whole run, date and time typed", typedRun, std::nullopt, "B", "< 2500 B",
+      typedRun < 2500);
+
+  std::printf(
+      "first frame: the title with the date step, shown in one frame; the title alone is the\n"
+      "renderer's bytes for the title frame on an unknown screen.\n");
+  std::printf(
+      "keys: %zu typed into the date field (%d Left/Right in turn, %d a digit and\n"
+      "Backspace in turn), each timed from its write to the emulator showing its frame.\n",
+      allKeys.size(), kKeysPerSeries, kKeysPerSeries);
+  std::printf("halvoren runs on the preloaded fake clock (%s), never the system clock.\n",
+              HALVOREN_FAKE_CLOCK_LIBRARY);
+  if (!h.endedByKey) std::printf("note: halvoren did not end on its keys; it was killed\n");
   if (d && !d->endedByKey) std::printf("note: dialog did not end on Enter; it was killed\n");
   if (d) std::printf("dialog's first frame: its output quiet for 200 ms after the start\n");
   return 0;
