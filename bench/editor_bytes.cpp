@@ -54,13 +54,13 @@ constexpr std::optional<KeyEvent> kShowFrame = std::nullopt;
 
 struct Measure {
   const char* what;
-  Text text;                      // the field's text at the call; the field is 8 wide
+  Text text;                      // the field's text at the call; the field is 10 wide
   std::vector<KeyEvent> prepare;  // keys before the measured one
   KeyEvent key;
   std::size_t aim;
 };
 
-// The date field as the program edits it: cyan on blue, row 6, column 51, width 8.
+// The date field as the program edits it: cyan on blue, row 6, column 51, width 10.
 std::string BytesOfKey(const Measure& measure) {
   RenderingTerminal terminal;
   Console console(terminal);
@@ -73,7 +73,7 @@ std::string BytesOfKey(const Measure& measure) {
   terminal.Script(steps);
 
   EdiinpState module;
-  int length = 8;
+  int length = 10;
   Text text = measure.text;
   EditInput(console, module, length, text, 1);
   // Frame 0 repaints the whole screen before the key; frame 1 is the key's own.
@@ -105,13 +105,13 @@ int main() {
   const KeyEvent home = ExtendedKey(scan::kHome);
   const KeyEvent right = ExtendedKey(scan::kRight);
   const Measure measures[] = {
-      {"one character typed at the end of a field", "12-31-9", {}, CharacterKey('9'), 24},
-      {"one character inserted in the middle of a full 8-character field",
-       "12-31-99",
+      {"one character typed at the end of a field", "12-31-209", {}, CharacterKey('9'), 24},
+      {"one character inserted in the middle of a full 10-character field",
+       "12-31-2099",
        {home, right, right, right, right},
        CharacterKey('7'),
        40},
-      {"Ctrl+Y on a full 8-character field", "12-31-99", {}, CharacterKey(kCtrlY), 40},
+      {"Ctrl+Y on a full 10-character field", "12-31-2099", {}, CharacterKey(kCtrlY), 40},
   };
   bool allWithinAims = true;
   for (const Measure& measure : measures) {
