@@ -36,20 +36,25 @@ bool SameFields(const std::tm& local, const ClockReading& wanted) {
 // change to one that exists, and the round trip catches that. isDst is only a hint for the
 // repeated hour; mktime decides by itself when it is -1.
 std::optional<std::time_t> ToRealtime(const ClockReading& wanted, int isDst) {
-  std::tm local{};
-  local.tm_year = wanted.year - 1900;
-  local.tm_mon = wanted.month - 1;
-  local.tm_mday = wanted.day;
-  local.tm_hour = wanted.hour;
-  local.tm_min = wanted.minute;
-  local.tm_sec = wanted.second;
-  local.tm_isdst = isDst;
+  std::tm local = ToLocalFields(wanted, isDst);
   const std::time_t seconds = std::mktime(&local);
   if (!SameFields(LocalFields(seconds), wanted)) return std::nullopt;
   return seconds;
 }
 
 }  // namespace
+
+std::tm ToLocalFields(const ClockReading& reading, int isDst) {
+  std::tm local{};
+  local.tm_year = reading.year - 1900;
+  local.tm_mon = reading.month - 1;
+  local.tm_mday = reading.day;
+  local.tm_hour = reading.hour;
+  local.tm_min = reading.minute;
+  local.tm_sec = reading.second;
+  local.tm_isdst = isDst;
+  return local;
+}
 
 ClockReading LocalClock::Read() {
   const std::timespec now = source_.Now();

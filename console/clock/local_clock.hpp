@@ -41,6 +41,9 @@ class SimulatedRealtime : public RealtimeSource {
 // none so late that thirty years of uptime would overflow its 64-bit nanoseconds (about 2232).
 bool KernelAcceptsRealtime(const std::timespec& time);
 
+// The broken-down local time of a reading, for mktime; isDst -1 lets mktime decide.
+std::tm ToLocalFields(const ClockReading& reading, int isDst = -1);
+
 // "halvoren: dry run: the clock would now read 05-14-2026 14:30:07"
 std::string DryRunSummary(ClockDevice& clock);
 

@@ -19,14 +19,7 @@ void ManualRealtime::Advance(std::time_t seconds, long nanoseconds) {
 }
 
 std::timespec LocalTimeToRealtime(const ClockReading& local) {
-  std::tm fields{};
-  fields.tm_year = local.year - 1900;
-  fields.tm_mon = local.month - 1;
-  fields.tm_mday = local.day;
-  fields.tm_hour = local.hour;
-  fields.tm_min = local.minute;
-  fields.tm_sec = local.second;
-  fields.tm_isdst = -1;
+  std::tm fields = ToLocalFields(local);
   return {std::mktime(&fields), local.hundredths * 10'000'000L};
 }
 
