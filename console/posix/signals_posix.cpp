@@ -17,7 +17,8 @@ namespace halvoren {
 namespace {
 
 // Signals that end the process; sent from outside, since raw mode keeps Ctrl+C and Ctrl+\ as
-// keys. SIGHUP means the terminal is gone: nothing is written to it.
+// keys. A SIGHUP may come from outside while the terminal is still there, so it restores like
+// the others; where the terminal really is gone, the write fails and changes nothing.
 constexpr std::array kEndingSignals{SIGTERM, SIGINT, SIGQUIT, SIGHUP};
 // Faults of the program itself.
 constexpr std::array kCrashSignals{SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
@@ -91,7 +92,7 @@ void RaiseWithDefaultAction(int signal) {
 }
 
 void OnEndingSignal(int signal) {
-  RestoreInHandler(signal != SIGHUP);
+  RestoreInHandler(true);
   armed = 0;
   RaiseWithDefaultAction(signal);
 }

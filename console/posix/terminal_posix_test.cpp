@@ -570,7 +570,6 @@ TEST(PosixTerminalOnPty, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
 
 struct SignalCase {
   int signal;
-  bool writesReset;  // not after a hang-up: the terminal is gone
 };
 
 class SignalRestoreTest : public ::testing::TestWithParam<SignalCase> {};
@@ -593,15 +592,15 @@ TEST_P(SignalRestoreTest, RestoresThenDiesOfTheSignal) {
   EXPECT_EQ(WTERMSIG(status), c.signal);
   EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore()));
   const std::string reset = "\x18" + ResetSequence(TraitsForTerm("xterm", true));
-  EXPECT_EQ(child.TakeRest(), c.writesReset ? reset : "");
+  EXPECT_EQ(child.TakeRest(), reset);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalRestoreTest,
-                         ::testing::Values(SignalCase{SIGTERM, true}, SignalCase{SIGINT, true},
-                                           SignalCase{SIGQUIT, true}, SignalCase{SIGHUP, false},
-                                           SignalCase{SIGSEGV, true}, SignalCase{SIGABRT, true},
-                                           SignalCase{SIGBUS, true}, SignalCase{SIGFPE, true},
-                                           SignalCase{SIGILL, true}));
+                         ::testing::Values(SignalCase{SIGTERM}, SignalCase{SIGINT},
+                                           SignalCase{SIGQUIT}, SignalCase{SIGHUP},
+                                           SignalCase{SIGSEGV}, SignalCase{SIGABRT},
+                                           SignalCase{SIGBUS}, SignalCase{SIGFPE},
+                                           SignalCase{SIGILL}));
 
 TEST(PosixTerminalOnPty, ACrashInsideTheProgramRestoresToo) {
   PtyChild child("xterm", [] {
@@ -693,8 +692,7 @@ TEST(PosixTerminalOnPty, WhileTheNoticeShowsEveryWayOutRestoresAsBefore) {
       const int status = child.WaitForExit();
       ASSERT_TRUE(WIFSIGNALED(status)) << status;
       EXPECT_EQ(WTERMSIG(status), signal);
-      EXPECT_EQ(child.TakeRest(),
-                signal == SIGHUP ? "" : "\x18" + ResetSequence(TraitsForTerm("xterm", true)));
+      EXPECT_EQ(child.TakeRest(), "\x18" + ResetSequence(TraitsForTerm("xterm", true)));
     }
     EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore()));
   }

@@ -170,8 +170,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct SignalCase {
   int signal;
-  // A hang-up means the terminal is gone: only its settings are put back, nothing is written.
-  bool cursorGivenBack;
 };
 
 class SignalsFromOutside : public ::testing::TestWithParam<SignalCase> {};
@@ -186,17 +184,15 @@ TEST_P(SignalsFromOutside, EndTheProgramWithTheTerminalRestored) {
   s.SendSignal(GetParam().signal);
   ASSERT_TRUE(s.WaitForExit());
   EXPECT_TRUE(SettingsRestored(s));
-  if (GetParam().cursorGivenBack) {
-    EXPECT_TRUE(s.WaitFor([&] {
-      return s.Cursor().visible && s.Cursor().shape == CursorShape::Block;
-    })) << "the cursor is not given back as it was";
-  }
+  EXPECT_TRUE(s.WaitFor([&] {
+    return s.Cursor().visible && s.Cursor().shape == CursorShape::Block;
+  })) << "the cursor is not given back as it was";
   EXPECT_EQ(run.Log().Contents(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalsFromOutside,
-                         ::testing::Values(SignalCase{SIGTERM, true}, SignalCase{SIGHUP, false},
-                                           SignalCase{SIGINT, true}, SignalCase{SIGQUIT, true}),
+                         ::testing::Values(SignalCase{SIGTERM}, SignalCase{SIGHUP},
+                                           SignalCase{SIGINT}, SignalCase{SIGQUIT}),
                          [](const auto& info) {
                            return std::string(sigabbrev_np(info.param.signal));
                          });
