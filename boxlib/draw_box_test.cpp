@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/failure.hpp"
+#include "tests/support/failure_code.hpp"
 #include "tests/support/fake_terminal.hpp"
 #include "tests/support/screen_text.hpp"
 
@@ -98,12 +99,8 @@ class FailingFrame : public DrawBoxTest, public ::testing::WithParamInterface<Fa
 
 TEST_P(FailingFrame, FailsWithCodeFiveLeavingWhatWasDrawn) {
   const FailingCase& c = GetParam();
-  try {
-    DrawBox(console, c.left, c.right, c.top, c.bottom);
-    FAIL() << "DrawBox did not fail";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.Code(), kIllegalFunctionCall);
-  }
+  EXPECT_EQ(testing::FailureCodeOf([&] { DrawBox(console, c.left, c.right, c.top, c.bottom); }),
+            kIllegalFunctionCall);
   EXPECT_EQ(RegionText(Screen(), 1, 1, 2, 6), c.rowsAfter);
 }
 

@@ -6,6 +6,7 @@
 
 #include "console/failure.hpp"
 #include "console/keys.hpp"
+#include "tests/support/failure_code.hpp"
 #include "tests/support/fake_terminal.hpp"
 
 namespace halvoren {
@@ -25,12 +26,7 @@ class ConsoleTest : public ::testing::Test {
     return std::chrono::duration_cast<microseconds>(terminal.Now() - TimePoint{});
   }
   void ExpectFailure(const std::function<void()>& call) {
-    try {
-      call();
-      ADD_FAILURE() << "no failure";
-    } catch (const Failure& failure) {
-      EXPECT_EQ(failure.Code(), kIllegalFunctionCall);
-    }
+    EXPECT_EQ(testing::FailureCodeOf(call), kIllegalFunctionCall);
   }
 
   FakeTerminal terminal;

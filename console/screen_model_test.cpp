@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/failure.hpp"
+#include "tests/support/failure_code.hpp"
 
 namespace halvoren {
 namespace {
@@ -32,12 +33,7 @@ void MarkRows(ScreenModel& screen) {
 }
 
 void ExpectFailure(const std::function<void()>& call) {
-  try {
-    call();
-    ADD_FAILURE() << "no failure";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.Code(), kIllegalFunctionCall);
-  }
+  EXPECT_EQ(testing::FailureCodeOf(call), kIllegalFunctionCall);
 }
 
 TEST(ScreenModel, StartState) {

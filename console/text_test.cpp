@@ -7,6 +7,7 @@
 
 #include "console/failure.hpp"
 #include "console/fixed_text.hpp"
+#include "tests/support/failure_code.hpp"
 
 namespace halvoren {
 namespace {
@@ -71,12 +72,7 @@ struct FailureCase {
 class TextFailures : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(TextFailures, FailWithTheirCode) {
-  try {
-    GetParam().call();
-    FAIL() << GetParam().name << " did not fail";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.Code(), GetParam().code) << GetParam().name;
-  }
+  EXPECT_EQ(testing::FailureCodeOf(GetParam().call), GetParam().code) << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/failure.hpp"
+#include "tests/support/failure_code.hpp"
 #include "tests/support/fake_clock.hpp"
 
 namespace halvoren {
@@ -101,12 +102,8 @@ TEST(LocalClock, SetsTheRealtimeClockInLocalTime) {
     ManualRealtime source(Utc(c.startUtc));
     LocalClock clock(source);
     const auto [a, b, d, e] = c.values;
-    std::optional<int> failure;
-    try {
-      c.setsDate ? clock.SetDate(a, b, d) : clock.SetTime(a, b, d, e);
-    } catch (const Failure& refused) {
-      failure = refused.Code();
-    }
+    const std::optional<int> failure = testing::FailureCodeOf(
+        [&] { c.setsDate ? clock.SetDate(a, b, d) : clock.SetTime(a, b, d, e); });
     if (c.setUtc == nullptr) {
       EXPECT_EQ(failure, kIllegalFunctionCall);
       EXPECT_TRUE(source.Sets().empty());

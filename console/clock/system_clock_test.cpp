@@ -8,6 +8,7 @@
 
 #include "console/clock/local_clock.hpp"
 #include "console/failure.hpp"
+#include "tests/support/failure_code.hpp"
 #include "tests/support/fake_clock.hpp"
 
 namespace halvoren {
@@ -132,12 +133,7 @@ void Apply(const SetCase& c, ClockDevice& clock) {
 
 // Runs the case and gives the error code of its failure, if it failed.
 std::optional<int> FailureOf(const SetCase& c, ClockDevice& clock) {
-  try {
-    Apply(c, clock);
-  } catch (const Failure& failure) {
-    return failure.Code();
-  }
-  return std::nullopt;
+  return testing::FailureCodeOf([&] { Apply(c, clock); });
 }
 
 TEST(SetText, ReadingRulesHandTheClockWhatTheTextSays) {
