@@ -1,0 +1,114 @@
+// The program with its keys from a pipe instead of a terminal: the keys are decoded as a
+// terminal's, and the end of the input ends the program, with status 0 only when both the date
+// and the time had already been confirmed.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/program_under_test.hpp"
+
+extern char** environ;
+
+namespace halvoren::e2e {
+namespace {
+
+struct PipedRun {
+  int status = -1;
+  std::vector<std::string> sets;
+};
+
+// Runs halvoren, no arguments, on the fake clock with `keys` as its whole standard input and its
+// standard output in a file.
+PipedRun RunWithPipedKeys(const std::string& keys) {
+  FakeClockLog log;
+  int input[2];
+  if (pipe(input) != 0) throw std::runtime_error("pipe");
+  char screenPath[] = "/tmp/halvoren-screen-XXXXXX";
+  const int screen = mkstemp(screenPath);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, screen, STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, input[1]);
+
+  std::vector<std::string> environment = {
+      "TERM=xterm-256color",
+      "LANG=C.UTF-8",
+      "TZ=UTC",
+      std::string("LD_PRELOAD=") + HALVOREN_FAKE_CLOCK_LIBRARY,
+      "HALVOREN_FAKE_CLOCK_START=" + std::to_string(kClockStart),
+      "HALVOREN_FAKE_CLOCK_LOG=" + log.Path()};
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (std::string(*variable).rfind("ASAN_OPTIONS=", 0) == 0) environment.emplace_back(*variable);
+  }
+  std::vector<char*> envp;
+  for (std::string& variable : environment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  char program[] = HALVOREN_EXECUTABLE;
+  char* argv[] = {program, nullptr};
+
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(input[0]);
+  close(screen);
+  unlink(screenPath);
+  if (spawned != 0) throw std::runtime_error("posix_spawn");
+  // The pipe holds far more than a few keys, so the write cannot block on the reader.
+  if (write(input[1], keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+    throw std::runtime_error("write");
+  }
+  close(input[1]);
+
+  PipedRun run;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  // To the second: setting the date keeps the running clock's fraction of a second.
+  for (const ClockSet& set : log.Sets()) run.sets.push_back(UtcText(set.time).substr(0, 19));
+  return run;
+}
+
+struct PipedCase {
+  const char* name;
+  std::string keys;
+  int status;
+  std::vector<std::string> sets;
+};
+
+class RedirectedInput : public ::testing::TestWithParam<PipedCase> {};
+
+TEST_P(RedirectedInput, KeysFromAPipe) {
+  const PipedCase& c = GetParam();
+  const PipedRun run = RunWithPipedKeys(c.keys);
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(run.sets, c.sets);
+}
+
+const std::string kDateSet = "2026-03-09 10:15:05";
+const std::string kTimeSet = "2026-03-09 10:15:00";
+const std::string kTypedDateSet = "2026-05-14 10:15:05";
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, RedirectedInput,
+    ::testing::Values(PipedCase{"BothConfirmedThenAKey", "\r\rx", 0, {kDateSet, kTimeSet}},
+                      PipedCase{"EndAtTheFinishCountsAsItsKey", "\r\r", 0, {kDateSet, kTimeSet}},
+                      PipedCase{"EndInTheTimeFieldConfirmsNothingMore", "\r", 1, {kDateSet}},
+                      PipedCase{"EndBeforeAnythingIsConfirmed", "", 1, {}},
+                      // Ctrl+Y, a typed date and an arrow key sent as xterm sends them.
+                      PipedCase{"TerminalSequencesAreDecoded",
+                                "\x19"
+                                "05-14-2026\x1b[D\x1b[C\r\rx",
+                                0,
+                                {kTypedDateSet, "2026-05-14 10:15:00"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace halvoren::e2e
