@@ -1,7 +1,5 @@
 // The process entry: reads the command line, takes over the terminal, runs the program and
 // hands the terminal back on every way out.
-#include <unistd.h>
-
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -28,11 +26,29 @@ std::string Describe(const Failure& failure) {
          std::to_string(failure.Where().line);
 }
 
+// Runs the program and reports what it could not recover from; the status to end with.
+int RunToTheEnd(Program& program, Console& console, Terminal& terminal, bool interactive) {
+  try {
+    program.Run();
+  } catch (const ProgramEnd& end) {
+    return end.status;
+  } catch (const InputEnded&) {
+    console.HandBack();
+    return 1;  // nothing more was confirmed
+  } catch (const Failure& failure) {
+    return FatalReport(console, terminal, Describe(failure), interactive);
+  } catch (const std::exception& failure) {
+    return FatalReport(console, terminal, failure.what(), interactive);
+  }
+}
+
 int RunProgram(bool dryRun) {
   std::unique_ptr<PosixTerminal> terminal;
   try {
     terminal = PosixTerminal::Open();
-  } catch (const FatalFailure& failure) {
+  } catch (const InputEnded&) {
+    return 1;  // the output went away before anything was shown
+  } catch (const std::exception& failure) {
     std::fprintf(stderr, "halvoren: %s\n", failure.what());
     return 1;
   }
@@ -43,29 +59,18 @@ int RunProgram(bool dryRun) {
                           : static_cast<RealtimeSource&>(systemTime));
   Console console(*terminal);
   Program program(console, clock);
-  const bool interactive = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
 
-  int status = 0;
+  int status = 1;
+  std::string reportFailed;
   try {
-    try {
-      program.Run();
-    } catch (const ProgramEnd& end) {
-      status = end.status;
-    } catch (const InputEnded&) {
-      console.HandBack();
-      status = 1;  // nothing was confirmed
-    } catch (const Failure& failure) {
-      status = FatalReport(console, *terminal, Describe(failure), interactive);
-    } catch (const FatalFailure& failure) {
-      status = FatalReport(console, *terminal, failure.what(), interactive);
-    } catch (const std::exception& failure) {
-      status = FatalReport(console, *terminal, failure.what(), interactive);
-    }
+    status = RunToTheEnd(program, console, *terminal, !terminal->Redirected());
   } catch (const InputEnded&) {
-    status = 1;  // the terminal went away during the report
+    // The terminal went away during the report.
+  } catch (const std::exception& failure) {
+    reportFailed = failure.what();  // said once the terminal is back
   }
-  console.Flush();
   terminal->Restore();
+  if (!reportFailed.empty()) std::fprintf(stderr, "halvoren: %s\n", reportFailed.c_str());
   if (dryRun) std::fprintf(stderr, "%s\n", DryRunSummary(clock).c_str());
   return status;
 }
