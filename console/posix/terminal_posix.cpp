@@ -250,11 +250,7 @@ void PosixTerminal::TakeTerminalReplies() {
     if (report->mode != kSynchronizedOutputMode) continue;
     if (report->value != kModeSet && report->value != kModeReset) continue;
     if (renderer_.Traits().synchronizedOutput) continue;
-    TerminalTraits traits = renderer_.Traits();
-    traits.synchronizedOutput = true;
-    // A renderer of its own knows nothing of the screen: the next frame is sent whole, wrapped.
-    renderer_ = Renderer(traits);
-    renderer_.SetTerminalSize(rows_, columns_);
+    renderer_.EnableSynchronizedOutput();
     ArmEmergencyRestore();  // the emergency reset now ends a cut frame's synchronized update
   }
 }

@@ -40,6 +40,9 @@ class Renderer {
   // it. One with fewer than 24 rows or 80 columns shows a notice instead of the screen. A new
   // size repaints everything next time.
   void SetTerminalSize(int rows, int columns);
+  // From the next frame on, each frame is wrapped in a synchronized update; what the terminal
+  // shows is still known, so nothing is repainted for it.
+  void EnableSynchronizedOutput() { traits_.synchronizedOutput = true; }
   // Too small for the screen: Render gives the notice (once) instead of the frame.
   bool TooSmall() const;
 

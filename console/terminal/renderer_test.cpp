@@ -269,6 +269,15 @@ TEST(Renderer, SynchronizedOutputWrapsEachFrame) {
   EXPECT_EQ(renderer.Render(next), "");
 }
 
+TEST(Renderer, SynchronizedOutputSwitchedOnLaterRepaintsNothing) {
+  Renderer renderer({});
+  renderer.Render(BlankFrame());
+  renderer.EnableSynchronizedOutput();
+  Frame next = BlankFrame();
+  Put(next, 12, 40, "A");
+  EXPECT_EQ(Printable(renderer.Render(next)), Printable("\x1b[?2026h\x1b[12;40HA\x1b[?2026l"));
+}
+
 TEST(Renderer, LineDrawingWithoutUtf8) {
   const TerminalTraits narrow{.utf8 = false};
   Renderer renderer(narrow);
