@@ -48,14 +48,14 @@ void Wake() {
   }
 }
 
-void WriteAllSafely(int fd, const char* bytes, std::size_t length) {
-  while (length > 0) {
-    const ssize_t n = write(fd, bytes, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes += n;
-    length -= static_cast<std::size_t>(n);
+// A terminal whose reader has stopped (a frozen ssh session, say) must not keep the process
+// from ending: the reset goes out in one write that cannot block, and what does not fit is lost.
+void WriteOnceWithoutBlocking(int fd, const char* bytes, std::size_t length) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  while (write(fd, bytes, length) < 0 && errno == EINTR) {
   }
+  if (flags >= 0) fcntl(fd, F_SETFL, flags);  // the file is shared with the shell
 }
 
 void SetModesSafely(int fd, int when, const termios& modes) {
@@ -63,14 +63,15 @@ void SetModesSafely(int fd, int when, const termios& modes) {
   }
 }
 
-// Async-signal-safe: write, ioctl and tcsetattr only.
-void RestoreInHandler(bool terminalThere) {
+// Async-signal-safe: fcntl, write, ioctl, tcsetattr and tcflush only, none of them waiting on
+// the terminal's reader.
+void RestoreInHandler() {
   if (!armed) return;
-  if (terminalThere) WriteAllSafely(emergency.fd, emergency.reset, emergency.resetLength);
+  WriteOnceWithoutBlocking(emergency.fd, emergency.reset, emergency.resetLength);
   if (emergency.consoleSpeaker) SilenceConsoleSpeaker(emergency.fd);
-  // A terminal that hung up has no output left to wait for.
   if (emergency.restoreModes) {
-    SetModesSafely(emergency.fd, terminalThere ? TCSAFLUSH : TCSANOW, emergency.modes);
+    SetModesSafely(emergency.fd, TCSANOW, emergency.modes);
+    tcflush(emergency.fd, TCIFLUSH);  // keys typed meanwhile do not spill into the shell
   }
 }
 
@@ -92,7 +93,7 @@ void RaiseWithDefaultAction(int signal) {
 }
 
 void OnEndingSignal(int signal) {
-  RestoreInHandler(true);
+  RestoreInHandler();
   armed = 0;
   RaiseWithDefaultAction(signal);
 }
@@ -100,7 +101,7 @@ void OnEndingSignal(int signal) {
 // The continue that follows sets the resumed flag (OnContinue).
 void OnStopSignal(int signal) {
   const int savedErrno = errno;
-  RestoreInHandler(true);
+  RestoreInHandler();
   RaiseWithDefaultAction(signal);  // stops here until SIGCONT
   SetDisposition(signal, OnStopSignal, SA_RESTART);
   errno = savedErrno;
