@@ -3,16 +3,8 @@
 
 namespace halvoren {
 
-bool LeftRefused(const Field& field) {
-  return field.cursorColumn == field.startColumn;
-}
-
 void MoveLeft(Field& field, char) {
   field.MoveCursor(field.cursorColumn - 1);
-}
-
-bool RightRefused(const Field& field) {
-  return field.cursorColumn >= field.FieldEndColumn();
 }
 
 // Right past the end of the text lengthens it by a space, drawing nothing: the cell keeps

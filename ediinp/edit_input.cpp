@@ -25,7 +25,7 @@ Text NextKey(Console& console) {
 
 void ActOn(Field& field, const Text& key) {
   const KeyBinding* binding = FindKeyBinding(key);
-  if (binding == nullptr || (binding->refused != nullptr && binding->refused(field))) {
+  if (binding == nullptr || (binding->refused != nullptr && (field.*binding->refused)())) {
     field.SoundRefusal();
     return;
   }

@@ -25,6 +25,12 @@ struct Field {
   int TextEndColumn() const { return startColumn + textLength; }
   int FieldEndColumn() const { return startColumn + width; }  // one past the last cell
 
+  // Where the cursor stands decides the refusals: Left and Backspace at the first cell, Right
+  // and typing past the last one, Del with no character under it.
+  bool AtFieldStart() const { return cursorColumn == startColumn; }
+  bool PastFieldEnd() const { return cursorColumn >= FieldEndColumn(); }
+  bool PastTextEnd() const { return cursorColumn >= TextEndColumn(); }
+
   void MoveCursor(int column);
   // Writes `shown` from the field's first cell; the cursor is left after it.
   void DrawFromStart(const Text& shown);

@@ -6,9 +6,7 @@
 namespace halvoren {
 
 // Cursor moves (cursor_moves.cpp).
-bool LeftRefused(const Field& field);
 void MoveLeft(Field& field, char key);
-bool RightRefused(const Field& field);
 void MoveRight(Field& field, char key);
 void MoveWordLeft(Field& field, char key);
 void MoveWordRight(Field& field, char key);
@@ -16,11 +14,8 @@ void MoveHome(Field& field, char key);
 void MoveEnd(Field& field, char key);
 
 // Changes to the text (text_edits.cpp).
-bool TypingRefused(const Field& field);
 void TypeCharacter(Field& field, char key);
-bool BackspaceRefused(const Field& field);
 void DeleteLeft(Field& field, char key);
-bool DelRefused(const Field& field);
 void DeleteUnderCursor(Field& field, char key);
 void ClearField(Field& field, char key);
 

@@ -17,14 +17,14 @@ struct KeyRow {
 
 const std::vector<KeyRow>& KeyRows() {
   static const std::vector<KeyRow> rows{
-      {ExtendedKeyText(scan::kLeft), {LeftRefused, MoveLeft}},
-      {ExtendedKeyText(scan::kRight), {RightRefused, MoveRight}},
+      {ExtendedKeyText(scan::kLeft), {&Field::AtFieldStart, MoveLeft}},
+      {ExtendedKeyText(scan::kRight), {&Field::PastFieldEnd, MoveRight}},
       {ExtendedKeyText(scan::kCtrlLeft), {nullptr, MoveWordLeft}},
       {ExtendedKeyText(scan::kCtrlRight), {nullptr, MoveWordRight}},
       {ExtendedKeyText(scan::kHome), {nullptr, MoveHome}},
       {ExtendedKeyText(scan::kEnd), {nullptr, MoveEnd}},
-      {Text(1, kBackspace), {BackspaceRefused, DeleteLeft}},
-      {ExtendedKeyText(scan::kDel), {DelRefused, DeleteUnderCursor}},
+      {Text(1, kBackspace), {&Field::AtFieldStart, DeleteLeft}},
+      {ExtendedKeyText(scan::kDel), {&Field::PastTextEnd, DeleteUnderCursor}},
       {Text(1, kCtrlY), {nullptr, ClearField}},
       {ExtendedKeyText(scan::kIns), {nullptr, SwitchMode}},
       {Text(1, kEnter), {nullptr, Accept}},
@@ -33,7 +33,7 @@ const std::vector<KeyRow>& KeyRows() {
   return rows;
 }
 
-constexpr KeyBinding kTyping{TypingRefused, TypeCharacter};
+constexpr KeyBinding kTyping{&Field::PastFieldEnd, TypeCharacter};
 
 bool IsTypable(const Text& key) {
   if (key.size() != 1) return false;

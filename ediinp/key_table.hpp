@@ -7,7 +7,7 @@ namespace halvoren {
 
 // What one key does: its action, and when it is refused with the tone instead.
 struct KeyBinding {
-  bool (*refused)(const Field&);  // nullptr: never refused
+  bool (Field::*refused)() const;  // nullptr: never refused
   void (*act)(Field&, char key);
 };
 

@@ -17,10 +17,6 @@ void DrawAfterDeletion(Field& field) {
 
 }  // namespace
 
-bool TypingRefused(const Field& field) {
-  return field.cursorColumn >= field.FieldEndColumn();
-}
-
 void TypeCharacter(Field& field, char key) {
   const int p = field.CharsLeftOfCursor();
   const Text typed(1, key);
@@ -38,10 +34,6 @@ void TypeCharacter(Field& field, char key) {
   field.MoveCursor(field.cursorColumn + 1);
 }
 
-bool BackspaceRefused(const Field& field) {
-  return field.cursorColumn == field.startColumn;
-}
-
 void DeleteLeft(Field& field, char) {
   const int p = field.CharsLeftOfCursor();
   if (field.cursorColumn == field.TextEndColumn()) {
@@ -51,10 +43,6 @@ void DeleteLeft(Field& field, char) {
   }
   DrawAfterDeletion(field);
   field.MoveCursor(field.cursorColumn - 1);
-}
-
-bool DelRefused(const Field& field) {
-  return field.cursorColumn >= field.TextEndColumn();
 }
 
 void DeleteUnderCursor(Field& field, char) {
