@@ -38,12 +38,7 @@ bool IsRecognisedExtendedKey(int scanCode) {
          || scanCode == 132;           // Ctrl+PgUp
 }
 
-Console::Console(Terminal& terminal) : terminal_(terminal) {
-  const Frame& start = screen_.View();
-  startVisible_ = start.cursorVisible;
-  startShapeStart_ = start.shapeStart;
-  startShapeStop_ = start.shapeStop;
-}
+Console::Console(Terminal& terminal) : terminal_(terminal) {}
 
 void Console::SetColor(std::optional<int> foreground, std::optional<int> background) {
   screen_.SetColor(foreground, background);
@@ -146,13 +141,9 @@ void Console::Flush() {
 }
 
 void Console::HandBack() {
-  int start = startShapeStart_;
-  int stop = startShapeStop_;
-  if (!startVisible_ || start > stop) {
-    start = 7;
-    stop = 7;
-  }
-  screen_.Locate(std::nullopt, std::nullopt, 1, start, stop);
+  // The cursor is shown with its start-up shape; it started hidden, and a hidden start-up
+  // cursor comes back as lines 7 to 7.
+  screen_.Locate(std::nullopt, std::nullopt, 1, 7, 7);
   terminal_.Show(screen_.View());
 }
 

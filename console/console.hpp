@@ -56,9 +56,6 @@ class Console {
   ScreenModel screen_;
   std::optional<TimePoint> toneEnds_;
   bool toneAudible_ = false;  // the speaker really sounds (frequency above 0)
-  bool startVisible_ = false;
-  int startShapeStart_ = 7;
-  int startShapeStop_ = 7;
 };
 
 // Whether the console hands an extended key with this scan code to the program.

@@ -89,14 +89,10 @@ Text CharText(int code) {
 }
 
 int CompareText(const Text& a, const Text& b) {
-  const std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    const auto x = static_cast<unsigned char>(a[i]);
-    const auto y = static_cast<unsigned char>(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
+  // std::char_traits<char> compares as unsigned char, and the shorter of a text and its
+  // beginning is the lesser.
+  const int order = a.compare(b);
+  return (order > 0) - (order < 0);
 }
 
 }  // namespace halvoren

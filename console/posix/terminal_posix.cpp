@@ -49,23 +49,16 @@ bool LocaleIsUtf8() {
          (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
-timespec ToTimespec(TimePoint at) {
-  const auto sinceEpoch = at.time_since_epoch();
-  const auto seconds = std::chrono::floor<std::chrono::seconds>(sinceEpoch);
-  const auto nanoseconds =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch - seconds);
-  timespec result{};
-  result.tv_sec = static_cast<time_t>(seconds.count());
-  result.tv_nsec = static_cast<long>(nanoseconds.count());
-  return result;
-}
-
 timespec ToTimespec(std::chrono::nanoseconds span) {
   if (span < std::chrono::nanoseconds::zero()) span = std::chrono::nanoseconds::zero();
   timespec result{};
   result.tv_sec = static_cast<time_t>(span.count() / 1'000'000'000);
   result.tv_nsec = static_cast<long>(span.count() % 1'000'000'000);
   return result;
+}
+
+timespec ToTimespec(TimePoint at) {
+  return ToTimespec(at.time_since_epoch());
 }
 
 // A stream has no erase character of its own: it gets the usual one, DEL.
