@@ -30,8 +30,7 @@ struct SourcePlace {
 // error trap catches it.
 class Failure : public std::exception {
  public:
-  explicit Failure(int code = kIllegalFunctionCall,
-                   SourcePlace where = SourcePlace::Here());
+  explicit Failure(int code = kIllegalFunctionCall, SourcePlace where = SourcePlace::Here());
   int Code() const { return code_; }
   const SourcePlace& Where() const { return where_; }
   const char* what() const noexcept override { return what_.c_str(); }

@@ -14,9 +14,15 @@ using Attribute = std::uint8_t;
 constexpr Attribute MakeAttribute(int foreground, int background, bool blink) {
   return static_cast<Attribute>((foreground & 15) | ((background & 7) << 4) | (blink ? 0x80 : 0));
 }
-constexpr int ForegroundOf(Attribute a) { return a & 15; }
-constexpr int BackgroundOf(Attribute a) { return (a >> 4) & 7; }
-constexpr bool BlinkOf(Attribute a) { return (a & 0x80) != 0; }
+constexpr int ForegroundOf(Attribute a) {
+  return a & 15;
+}
+constexpr int BackgroundOf(Attribute a) {
+  return (a >> 4) & 7;
+}
+constexpr bool BlinkOf(Attribute a) {
+  return (a & 0x80) != 0;
+}
 
 struct Cell {
   std::uint8_t code = ' ';
@@ -37,9 +43,7 @@ struct Frame {
   Attribute clearAttribute = MakeAttribute(7, 0, false);
 
   Cell& At(int row, int column) { return cells[(row - 1) * kColumns + (column - 1)]; }
-  const Cell& At(int row, int column) const {
-    return cells[(row - 1) * kColumns + (column - 1)];
-  }
+  const Cell& At(int row, int column) const { return cells[(row - 1) * kColumns + (column - 1)]; }
   friend bool operator==(const Frame&, const Frame&) = default;
 };
 

@@ -20,8 +20,12 @@ struct KeyEvent {
   friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 
-constexpr KeyEvent CharacterKey(std::uint8_t code) { return {KeyEvent::Kind::Character, code}; }
-constexpr KeyEvent ExtendedKey(std::uint8_t scan) { return {KeyEvent::Kind::Extended, scan}; }
+constexpr KeyEvent CharacterKey(std::uint8_t code) {
+  return {KeyEvent::Kind::Character, code};
+}
+constexpr KeyEvent ExtendedKey(std::uint8_t scan) {
+  return {KeyEvent::Kind::Extended, scan};
+}
 
 // What the console needs from the machine it runs on: a display that shows frames, a keyboard,
 // a speaker and a monotonic clock. The real one drives a POSIX terminal; tests use an

@@ -11,16 +11,16 @@ using Text = std::string;
 
 inline constexpr int kMaxTextLength = 32767;
 
-Text Concat(const Text& a, const Text& b);           // fails (14) beyond 32767 characters
+Text Concat(const Text& a, const Text& b);  // fails (14) beyond 32767 characters
 int Length(const Text& text);
-Text FirstChars(const Text& text, int n);            // n >= length: the whole text
+Text FirstChars(const Text& text, int n);  // n >= length: the whole text
 Text LastChars(const Text& text, int n);
 Text MiddleChars(const Text& text, int start, int count);  // 1-based start; cut at the end
-Text UpperCased(const Text& text);                   // only a to z change
-Text WithoutTrailingSpaces(const Text& text);        // code 32 only
+Text UpperCased(const Text& text);                         // only a to z change
+Text WithoutTrailingSpaces(const Text& text);              // code 32 only
 Text Spaces(int n);
 Text Copies(int n, int code);
-Text CharText(int code);                             // the one-character text of a code 0..255
+Text CharText(int code);  // the one-character text of a code 0..255
 
 // Texts compare by their unsigned codes (std::string's own ordering); a shorter text that
 // begins the other is the lesser.
