@@ -68,9 +68,9 @@ class StoryTerminal : public FakeTerminal {
     typed_ = false;
     return FakeTerminal::PollKey();
   }
-  void WaitForInput(std::optional<TimePoint> deadline) override {
+  void WaitForInput() override {
     typed_ = KeysLeft() > 0;
-    FakeTerminal::WaitForInput(deadline);
+    FakeTerminal::WaitForInput();
   }
   void Show(const Frame& frame) override {
     FakeTerminal::Show(frame);
@@ -342,9 +342,9 @@ TEST(Trap, EveryFailureOnceArmedBringsTheErrorScreen) {
 // Fails the console's wait while the error screen shows.
 class FailingOnTheErrorScreen : public StoryTerminal {
  public:
-  void WaitForInput(std::optional<TimePoint> deadline) override {
+  void WaitForInput() override {
     if (Classify(LastShown()) == "error") throw Failure(kIllegalFunctionCall);
-    StoryTerminal::WaitForInput(deadline);
+    StoryTerminal::WaitForInput();
   }
 };
 

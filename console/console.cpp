@@ -79,7 +79,7 @@ Text Console::WaitKey() {
     const std::optional<KeyEvent> key = terminal_.PollKey();
     if (!key) {
       terminal_.Show(screen_.View());
-      terminal_.WaitForInput(std::nullopt);
+      terminal_.WaitForInput();
       continue;
     }
     if (key->kind == KeyEvent::Kind::Character) return Text(1, static_cast<char>(key->code));
@@ -90,7 +90,7 @@ Text Console::WaitKey() {
 
 void Console::WaitForKey() {
   terminal_.Show(screen_.View());
-  terminal_.WaitForInput(std::nullopt);
+  terminal_.WaitForInput();
 }
 
 bool Console::ToneSounding() {

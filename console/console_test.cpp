@@ -377,14 +377,12 @@ TEST_F(ConsoleTest, DurationTooLongFailsBeforeTheWait) {
 
 // ---- The fake terminal itself ---------------------------------------------------------------
 
-TEST(FakeTerminal, WaitForInputWithADeadlineMovesTheClock) {
+TEST(FakeTerminal, WaitForInputReturnsWhileKeysAreQueued) {
   FakeTerminal terminal;
-  terminal.WaitForInput(TimePoint{} + microseconds{500});
-  EXPECT_EQ(terminal.Now(), TimePoint{} + microseconds{500});
   terminal.TypeText("a");
-  terminal.WaitForInput(TimePoint{} + microseconds{900});  // a key is queued: at once
-  EXPECT_EQ(terminal.Now(), TimePoint{} + microseconds{500});
-  EXPECT_EQ(terminal.Waits(), 2);
+  terminal.WaitForInput();
+  EXPECT_EQ(terminal.Waits(), 1);
+  EXPECT_EQ(terminal.Now(), TimePoint{}) << "waiting for a key takes no fake time";
 }
 
 TEST(FakeTerminal, SleepUntilNeverGoesBack) {
@@ -396,9 +394,9 @@ TEST(FakeTerminal, SleepUntilNeverGoesBack) {
   EXPECT_EQ(terminal.Now(), TimePoint{} + microseconds{2000});
 }
 
-TEST(FakeTerminal, OutOfKeysWithoutADeadline) {
+TEST(FakeTerminal, OutOfKeysWhenTheScriptHasNoneLeft) {
   FakeTerminal terminal;
-  EXPECT_THROW(terminal.WaitForInput(std::nullopt), OutOfKeys);
+  EXPECT_THROW(terminal.WaitForInput(), OutOfKeys);
 }
 
 }  // namespace

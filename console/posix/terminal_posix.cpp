@@ -262,17 +262,15 @@ std::optional<KeyEvent> PosixTerminal::PollKey() {
   return std::nullopt;
 }
 
-void PosixTerminal::WaitForInput(std::optional<TimePoint> deadline) {
+void PosixTerminal::WaitForInput() {
   for (;;) {
     HandleSignalEvents();
     if (!nextKey_) nextKey_ = decoder_.Next();
     if (nextKey_ || inputEnded_) return;
 
-    std::optional<TimePoint> wakeAt = deadline;
-    if (decoder_.Waiting()) {
-      const TimePoint escapeEnds = lastByteAt_ + kEscapeTimeout;
-      if (!wakeAt || escapeEnds < *wakeAt) wakeAt = escapeEnds;
-    }
+    // Only an Esc waiting for the rest of its sequence sets a time to wake.
+    std::optional<TimePoint> wakeAt;
+    if (decoder_.Waiting()) wakeAt = lastByteAt_ + kEscapeTimeout;
     timespec timeout{};
     if (wakeAt) timeout = ToTimespec(*wakeAt - Now());
 
@@ -283,7 +281,7 @@ void PosixTerminal::WaitForInput(std::optional<TimePoint> deadline) {
       throw FatalFailure(std::string("halvoren cannot wait for the terminal: ") +
                          std::strerror(errno));
     }
-    if (ready == 0) return;  // the deadline, or the end of an Esc's wait
+    if (ready == 0) return;  // the end of an Esc's wait
     if (fds[1].revents != 0) continue;
     if (fds[0].revents != 0) return;
   }

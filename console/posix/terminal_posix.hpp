@@ -40,7 +40,7 @@ class PosixTerminal : public Terminal {
 
   std::optional<KeyEvent> PollKey() override;
   void Show(const Frame& frame) override;
-  void WaitForInput(std::optional<TimePoint> deadline) override;
+  void WaitForInput() override;
   void SleepUntil(TimePoint until) override;
   TimePoint Now() override;
   void Bell() override;

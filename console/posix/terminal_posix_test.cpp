@@ -166,7 +166,7 @@ void EchoKeysUntilQ(PosixTerminal& terminal) {
   for (;;) {
     const std::optional<KeyEvent> key = terminal.PollKey();
     if (!key) {
-      terminal.WaitForInput(std::nullopt);
+      terminal.WaitForInput();
       continue;
     }
     Mark("key " + Describe(*key) + " size " + std::to_string(terminal.Rows()) + "x" +
@@ -179,7 +179,7 @@ void WaitForever(PosixTerminal& terminal) {
   for (;;) {
     while (terminal.PollKey()) {
     }
-    terminal.WaitForInput(std::nullopt);
+    terminal.WaitForInput();
   }
 }
 
@@ -769,7 +769,7 @@ int EchoKeysUntilTheEnd(PosixTerminal& terminal) {
     EchoKeysUntilQ(terminal);
   } catch (const InputEnded&) {
     Mark("ended");
-    terminal.WaitForInput(std::nullopt);  // returns at once
+    terminal.WaitForInput();  // returns at once
     try {
       terminal.PollKey();
     } catch (const InputEnded&) {
@@ -924,7 +924,7 @@ TEST(RedirectedInput, TakesFromTheStreamOnlyTheBytesOfTheKeysItRead) {
         Mark("key " + Describe(*key));
         break;
       }
-      terminal->WaitForInput(std::nullopt);
+      terminal->WaitForInput();
     }
     terminal->Restore();
     return 0;

@@ -28,11 +28,9 @@ void FakeTerminal::Show(const Frame& frame) {
   ++framesShown_;
 }
 
-void FakeTerminal::WaitForInput(std::optional<TimePoint> deadline) {
+void FakeTerminal::WaitForInput() {
   ++waits_;
-  if (!keys_.empty()) return;
-  if (!deadline) throw OutOfKeys{};
-  now_ = std::max(now_, *deadline);
+  if (keys_.empty()) throw OutOfKeys{};
 }
 
 void FakeTerminal::SleepUntil(TimePoint until) {

@@ -41,7 +41,8 @@ class FakeTerminal : public Terminal {
 
   std::optional<KeyEvent> PollKey() override;
   void Show(const Frame& frame) override;
-  void WaitForInput(std::optional<TimePoint> deadline) override;
+  // Returns at once while keys are queued; with none left the script has run out.
+  void WaitForInput() override;
   void SleepUntil(TimePoint until) override;
   TimePoint Now() override { return now_; }
   void Bell() override;
