@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "console/failure.hpp"
+#include "tests/support/printable_bytes.hpp"
 
 namespace halvoren {
 namespace {
@@ -305,19 +306,7 @@ class PtyChild {
     return -1;
   }
 
-  static std::string Printable(std::string_view bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-      if (c == 0x1b) {
-        out += "\\e";
-      } else if (c < 0x20 || c == 0x7F) {
-        out += "\\x" + std::to_string(c);
-      } else {
-        out += static_cast<char>(c);
-      }
-    }
-    return out;
-  }
+  static std::string Printable(std::string_view bytes) { return testing::Printable(bytes); }
 
  private:
   bool ReadSome(int waitMilliseconds = kSafetyMilliseconds) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/printable_bytes.hpp"
+
 namespace halvoren {
 
 void PrintTo(const KeyEvent& key, std::ostream* out) {
@@ -151,19 +153,7 @@ Keys Decode(const std::vector<std::string>& pieces, KeyDecoder::Options options)
   return keys;
 }
 
-std::string Printable(const std::string& bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c >= 0x21 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "<%02X>", c);
-      out += hex;
-    }
-  }
-  return out;
-}
+using testing::Printable;
 
 TEST(KeyDecoder, TableInOnePiece) {
   for (const Row& row : kRows) {

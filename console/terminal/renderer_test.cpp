@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/terminal/cp437.hpp"
+#include "tests/support/printable_bytes.hpp"
 
 namespace halvoren {
 namespace {
@@ -47,21 +48,7 @@ std::string AfterBase(const Frame& next, TerminalTraits traits = {}, Frame base 
   return renderer.Render(next);
 }
 
-std::string Printable(const std::string& bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c == 0x1B) {
-      out += "\\e";
-    } else if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
-  }
-  return out;
-}
+using testing::Printable;
 
 TEST(Renderer, FirstFrameClearsThenPaintsEveryRow) {
   std::string expected = "\x1b[0m\x1b[2J\x1b(B\x1b[?25l\x1b[H\x1b[0;37;40m\x1b[80X";
@@ -660,7 +647,7 @@ TEST(Renderer, LibvtermShowsEveryFrameExactly) {
   const std::pair<int, int> sizes[] = {{kRows, kColumns}, {30, 100}, {24, kColumns}, {26, 81}};
   for (const auto& [rows, columns] : sizes) {
     for (const TerminalTraits& traits : variants) {
-      SCOPED_TRACE(testing::Message()
+      SCOPED_TRACE(::testing::Message()
                    << "utf8 " << traits.utf8 << " bce " << traits.backColorErase << " style "
                    << int(traits.cursorStyle) << " size " << rows << "x" << columns);
       VtermScreen screen(traits.utf8, rows, columns);
