@@ -1,8 +1,11 @@
 #include "bench/program_figures.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "tests/e2e/process_stats.hpp"
 
@@ -32,9 +35,28 @@ std::chrono::nanoseconds FineCpu(pid_t pid) {
   return *cpu;
 }
 
+// A file written moments before (a fresh build) stays dirty in the page cache for a while, and
+// the kernel counts a dirty file page that one process maps among its Private_Dirty pages.
+// Written out first, the program's and its preloaded libraries' pages count as the clean
+// file pages they are.
+void WriteOut(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+void WriteOutTheFilesItMaps(const e2e::LaunchOptions& launch) {
+  WriteOut(launch.program);
+  for (const auto& [name, value] : launch.environment) {
+    if (name == "LD_PRELOAD") WriteOut(value);
+  }
+}
+
 }  // namespace
 
 ProgramFigures Measure(const RunPlan& plan) {
+  WriteOutTheFilesItMaps(plan.options.launch);
   e2e::VtermSession s(plan.options);
   ProgramFigures figures;
   Clock::time_point frameAt;
@@ -61,6 +83,10 @@ ProgramFigures Measure(const RunPlan& plan) {
   while (Clock::now() < idleEnd) s.Pump(100ms);
   figures.cpuWhileWaiting = FineCpu(s.Pid()) - fineBefore;
   figures.cpuWhileWaitingTicks = e2e::ProcessCpuTimeFromTicks(s.Pid()).value_or(0us) - ticksBefore;
+  auto memory = e2e::ProcessMemoryUse(s.Pid());
+  if (!memory) throw std::runtime_error("no smaps_rollup for " + plan.options.launch.program);
+  figures.privateDirtyKib = memory->privateDirtyKib;
+  figures.proportionalKib = memory->proportionalKib;
   figures.peakResidentKib = e2e::ProcessPeakResidentKib(s.Pid()).value_or(0);
 
   s.SendKeys(plan.finishingKey);

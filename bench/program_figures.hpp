@@ -16,7 +16,9 @@ struct ProgramFigures {
   std::chrono::nanoseconds cpuAtFirstFrame{0};        // the program's own, user and system
   std::chrono::nanoseconds cpuWhileWaiting{0};        // over `idle`, to the nanosecond
   std::chrono::microseconds cpuWhileWaitingTicks{0};  // the same from utime+stime (coarse)
-  long peakResidentKib = 0;                           // VmHWM just before the key
+  long privateDirtyKib = 0;                           // smaps_rollup just before the key
+  long proportionalKib = 0;                           // Pss, the same moment
+  long peakResidentKib = 0;                           // VmHWM, the same moment
   long maxResidentKibAtEnd = 0;                       // ru_maxrss when reaped
   bool endedByKey = false;
 };

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace halvoren::e2e {
@@ -32,15 +33,22 @@ std::optional<std::vector<std::string>> StatFieldsAfterName(pid_t pid) {
   return fields;
 }
 
-// The number after "key:" in a file of "key: value" lines.
-std::optional<long long> KeyedNumber(pid_t pid, const char* file, const std::string& key) {
-  auto text = ReadProcFile(pid, file);
-  if (!text) return std::nullopt;
-  std::istringstream lines(*text);
+// The number after "key:" in a text of "key: value" lines.
+std::optional<long long> KeyedNumber(std::string_view text, std::string_view key) {
+  std::istringstream lines{std::string(text)};
   for (std::string line; std::getline(lines, line);) {
-    if (line.rfind(key + ":", 0) == 0) return std::stoll(line.substr(key.size() + 1));
+    if (line.size() > key.size() && line.compare(0, key.size(), key) == 0 &&
+        line[key.size()] == ':') {
+      return std::stoll(line.substr(key.size() + 1));
+    }
   }
   return std::nullopt;
+}
+
+std::optional<long long> KeyedNumber(pid_t pid, const char* file, std::string_view key) {
+  auto text = ReadProcFile(pid, file);
+  if (!text) return std::nullopt;
+  return KeyedNumber(*text, key);
 }
 
 }  // namespace
@@ -76,6 +84,19 @@ std::optional<long> ProcessPeakResidentKib(pid_t pid) {
   auto value = KeyedNumber(pid, "status", "VmHWM");
   if (!value) return std::nullopt;
   return static_cast<long>(*value);
+}
+
+std::optional<MemoryUse> ParseMemoryUse(std::string_view smapsRollup) {
+  auto privateDirty = KeyedNumber(smapsRollup, "Private_Dirty");
+  auto proportional = KeyedNumber(smapsRollup, "Pss");
+  if (!privateDirty || !proportional) return std::nullopt;
+  return MemoryUse{static_cast<long>(*privateDirty), static_cast<long>(*proportional)};
+}
+
+std::optional<MemoryUse> ProcessMemoryUse(pid_t pid) {
+  auto text = ReadProcFile(pid, "smaps_rollup");
+  if (!text) return std::nullopt;
+  return ParseMemoryUse(*text);
 }
 
 }  // namespace halvoren::e2e

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace halvoren::e2e {
 
@@ -23,7 +24,20 @@ std::optional<std::chrono::nanoseconds> ProcessCpuTimeFine(pid_t pid);
 // Bytes the process has received from read calls of any kind (rchar of /proc/<pid>/io).
 std::optional<std::uint64_t> ProcessBytesRead(pid_t pid);
 
-// Peak resident memory (VmHWM of /proc/<pid>/status), in kibibytes.
+// Peak resident memory (VmHWM of /proc/<pid>/status), in kibibytes. It counts every page of
+// the shared libraries the process has touched, pages that all their other users share.
 std::optional<long> ProcessPeakResidentKib(pid_t pid);
+
+// What a process costs the system now, in kibibytes, from /proc/<pid>/smaps_rollup: the pages
+// only it has written (Private_Dirty), and its proportional share of every page it maps, each
+// shared page divided among the processes that map it (Pss).
+struct MemoryUse {
+  long privateDirtyKib = 0;
+  long proportionalKib = 0;
+};
+std::optional<MemoryUse> ProcessMemoryUse(pid_t pid);
+
+// The same from the text of an smaps_rollup file; nothing when either figure is missing.
+std::optional<MemoryUse> ParseMemoryUse(std::string_view smapsRollup);
 
 }  // namespace halvoren::e2e

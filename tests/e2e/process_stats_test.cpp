@@ -1,0 +1,88 @@
+// The memory figures of a process: the parser on texts laid out as the kernel writes them, and
+// the reader on this process, whose private pages grow by what it writes.
+#include "tests/e2e/process_stats.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace halvoren::e2e {
+namespace {
+
+// An smaps_rollup of a small process, as Linux 6 writes it.
+constexpr const char* kRollup =
+    "55a155be2000-7fff9fb1a000 ---p 00000000 00:00 0                          [rollup]\n"
+    "Rss:                1780 kB\n"
+    "Pss:                 398 kB\n"
+    "Pss_Dirty:           116 kB\n"
+    "Pss_Anon:            116 kB\n"
+    "Pss_File:            282 kB\n"
+    "Shared_Clean:       1600 kB\n"
+    "Shared_Dirty:          0 kB\n"
+    "Private_Clean:        64 kB\n"
+    "Private_Dirty:       120 kB\n"
+    "Referenced:         1780 kB\n";
+
+struct RollupCase {
+  const char* name;
+  std::string text;
+  std::optional<MemoryUse> expected;
+};
+
+class MemoryUseParsing : public ::testing::TestWithParam<RollupCase> {};
+
+TEST_P(MemoryUseParsing, TakesPrivateDirtyAndPssByTheirWholeNames) {
+  const RollupCase& c = GetParam();
+  auto parsed = ParseMemoryUse(c.text);
+  ASSERT_EQ(parsed.has_value(), c.expected.has_value());
+  if (!parsed) return;
+  EXPECT_EQ(parsed->privateDirtyKib, c.expected->privateDirtyKib);
+  EXPECT_EQ(parsed->proportionalKib, c.expected->proportionalKib);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rollups, MemoryUseParsing,
+    ::testing::Values(
+        RollupCase{"AsWritten", kRollup, MemoryUse{120, 398}},
+        // Older kernels have no Pss_Dirty; a reader that matched "Pss" as a prefix would take
+        // whichever Pss_ line came first.
+        RollupCase{"PssAfterItsParts",
+                   "Pss_Anon: 7 kB\nPss_File: 9 kB\nPss: 16 kB\nPrivate_Dirty: 5 kB\n",
+                   MemoryUse{5, 16}},
+        RollupCase{"WithoutPrivateDirty", "Rss: 100 kB\nPss: 40 kB\n", std::nullopt},
+        RollupCase{"WithoutPss", "Pss_Anon: 7 kB\nPrivate_Dirty: 5 kB\n", std::nullopt},
+        RollupCase{"Empty", "", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProcessMemoryUse, GrowsByThePagesThisProcessWrites) {
+  constexpr std::size_t kBytes = 16 << 20;
+  auto before = ProcessMemoryUse(getpid());
+  ASSERT_TRUE(before.has_value());
+  auto block = std::make_unique<char[]>(kBytes);
+  for (std::size_t i = 0; i < kBytes; i += 4096) block[i] = static_cast<char>(i >> 12);
+  auto after = ProcessMemoryUse(getpid());
+  ASSERT_TRUE(after.has_value());
+  // Pages written by this process alone: private, dirty, and counted whole in its Pss.
+  EXPECT_GE(after->privateDirtyKib - before->privateDirtyKib, 15 * 1024);
+  EXPECT_GE(after->proportionalKib - before->proportionalKib, 15 * 1024);
+  EXPECT_LE(after->privateDirtyKib, after->proportionalKib);
+  volatile char keep = block[kBytes - 4096];
+  (void)keep;
+}
+
+TEST(ProcessMemoryUse, GivesNothingForAProcessThatHasGone) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_FALSE(ProcessMemoryUse(child).has_value());
+}
+
+}  // namespace
+}  // namespace halvoren::e2e
