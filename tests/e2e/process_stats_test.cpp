@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace halvoren::e2e {
@@ -33,6 +34,10 @@ struct RollupCase {
   std::string text;
   std::optional<MemoryUse> expected;
 };
+
+void PrintTo(const RollupCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class MemoryUseParsing : public ::testing::TestWithParam<RollupCase> {};
 
