@@ -21,7 +21,12 @@ const char* const kHelpText =
 
 const char* const kUsageText = "Usage: halvoren [--dry-run | --help | --version]\n";
 
-const char* const kVersionText = "halvoren " HALVOREN_VERSION "\n";
+const char* const kVersionText =
+    "halvoren " HALVOREN_VERSION
+    "\nCopyright (C) 2026 The Halvoren authors.\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 Options ParseOptions(const std::vector<std::string>& arguments) {
   Options options;

@@ -11,5 +11,12 @@ add_test(NAME packaging.unit_verify
 add_test(NAME packaging.man_page
   COMMAND "${halvoren_packaging_tests}/man-page-test" "${CMAKE_CURRENT_SOURCE_DIR}/halvoren.8"
     "$<TARGET_FILE:halvoren>")
+add_test(NAME packaging.licence
+  COMMAND "${halvoren_packaging_tests}/licence-test" "${PROJECT_SOURCE_DIR}"
+    "$<TARGET_FILE:halvoren>")
+add_test(NAME packaging.changelog
+  COMMAND "${halvoren_packaging_tests}/changelog-test" "${CMAKE_CURRENT_SOURCE_DIR}/changelog"
+    "${PROJECT_VERSION}")
 set_tests_properties(packaging.install packaging.unit_verify packaging.man_page
+  packaging.licence packaging.changelog
   PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
