@@ -18,8 +18,28 @@ before the time-set target and the login prompt.")
 set(CPACK_DEBIAN_PACKAGE_SECTION admin)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_STRIP_FILES ON)
 # The architecture comes from `dpkg --print-architecture`, CPack's own default.
+
+# What Debian asks of the package beyond the install (the stripped binary, the compressed man
+# page and changelog, the copyright file, the permissions, the time stamps) is made in the
+# staged tree, see debian-files.cmake; the archive's members are then written again with a
+# fixed mode, see debian-archive.cmake.
+find_program(HALVOREN_STRIP NAMES ${CMAKE_STRIP} strip)
+find_program(HALVOREN_GZIP gzip)
+find_program(HALVOREN_AR NAMES ${CMAKE_AR} ar)
+mark_as_advanced(HALVOREN_STRIP HALVOREN_GZIP HALVOREN_AR)
+set(CPACK_HALVOREN_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+set(CPACK_HALVOREN_BUILD_TYPE "${CMAKE_BUILD_TYPE}")
+set(CPACK_HALVOREN_STRIP "${HALVOREN_STRIP}")
+set(CPACK_HALVOREN_GZIP "${HALVOREN_GZIP}")
+set(CPACK_HALVOREN_AR "${HALVOREN_AR}")
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_SOURCE_DIR}/debian-files.cmake")
+set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_SOURCE_DIR}/debian-archive.cmake")
+
+# The one maintainer script: on purge, the links that enabled the unit go with it. Nothing
+# runs on install or upgrade, so installing the package never enables or starts the unit.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${CMAKE_CURRENT_SOURCE_DIR}/postrm")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 find_program(HALVOREN_DPKG_SHLIBDEPS dpkg-shlibdeps)
 mark_as_advanced(HALVOREN_DPKG_SHLIBDEPS)
@@ -30,5 +50,4 @@ else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 12)")
 endif()
 
-# No maintainer scripts: installing the package must not enable or start the unit.
 include(CPack)
