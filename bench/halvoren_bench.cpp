@@ -85,7 +85,8 @@ double Ms(std::chrono::nanoseconds t) {
 
 void Row(const char* what, double ours, std::optional<double> theirs, const char* unit,
          const char* aim, std::optional<bool> met) {
-  const int decimals = std::string_view(unit) == "B" ? 0 : 3;  // bytes are whole
+  // Bytes and kibibytes are whole.
+  const int decimals = std::string_view(unit) == "B" || std::string_view(unit) == "KiB" ? 0 : 3;
   std::printf("%-44s %10.*f %-3s", what, decimals, ours, unit);
   if (theirs) {
     std::printf(" %10.*f %-3s", decimals, *theirs, unit);
@@ -123,19 +124,21 @@ int main(int argc, char** argv) {
   const long confirmedRun = WholeRunBytes(launch, {"\r", "\r", "x"});
   const long typedRun = WholeRunBytes(launch, TypedRun());
 
-  std::optional<ProgramFigures> d;
-  if (access(kDialog, X_OK) == 0) {
-    // dialog carries the same preloaded clock, so that the library's own pages count on
-    // both sides of the memory figures.
-    RunPlan theirs{InTerminal(kDialog, {"--timebox", "", "0", "0"}), nullptr};
-    theirs.options.launch.environment.insert(
-        theirs.options.launch.environment.end(),
+  // dialog and the idle program carry the same preloaded clock, so that the library's own
+  // pages count on every side of the memory figures.
+  auto onTheSameClock = [&](std::string program, std::vector<std::string> arguments) {
+    RunPlan plan{InTerminal(std::move(program), std::move(arguments)), nullptr};
+    plan.options.launch.environment.insert(
+        plan.options.launch.environment.end(),
         {{"TZ", "UTC"},
          {"LD_PRELOAD", HALVOREN_FAKE_CLOCK_LIBRARY},
          {"HALVOREN_FAKE_CLOCK_START", std::to_string(kClockStart)},
          {"HALVOREN_FAKE_CLOCK_LOG", log.Path()}});
-    d = Measure(theirs);
-  }
+    return plan;
+  };
+  const ProgramFigures idle = Measure(onTheSameClock(HALVOREN_IDLE_PROGRAM, {}));
+  std::optional<ProgramFigures> d;
+  if (access(kDialog, X_OK) == 0) d = Measure(onTheSameClock(kDialog, {"--timebox", "", "0", "0"}));
   auto their = [&](auto field) -> std::optional<double> {
     if (!d) return std::nullopt;
     return field(*d);
@@ -144,14 +147,14 @@ int main(int argc, char** argv) {
   std::printf("%-44s %14s %14s %7s   %-12s\n", "figure (xterm-256color, 80x25)", "halvoren",
               d ? "dialog" : "", d ? "ratio" : "", "aim");
   // The first frame now carries the date step too; the title's own aim is for the title alone.
-  Row("bytes to the first complete frame", h.bytesToFirstFrame,
+  Row("bytes to the first complete frame", double(h.bytesToFirstFrame),
       their([](auto& f) { return double(f.bytesToFirstFrame); }), "B", "", std::nullopt);
-  Row("bytes of the frame after one cell changed", frames.oneCharacterChanged, std::nullopt, "B",
-      "<= 24 B", frames.oneCharacterChanged <= 24);
-  Row("  the same, colour only", frames.oneColourChanged, std::nullopt, "B", "<= 24 B",
+  Row("bytes of the frame after one cell changed", double(frames.oneCharacterChanged), std::nullopt,
+      "B", "<= 24 B", frames.oneCharacterChanged <= 24);
+  Row("  the same, colour only", double(frames.oneColourChanged), std::nullopt, "B", "<= 24 B",
       frames.oneColourChanged <= 24);
-  Row("  the title alone (renderer, title frame)", frames.wholeTitle, std::nullopt, "B", "<= 600 B",
-      frames.wholeTitle <= 600);
+  Row("  the title alone (renderer, title frame)", double(frames.wholeTitle), std::nullopt, "B",
+      "<= 600 B", frames.wholeTitle <= 600);
   Row("CPU while waiting 3 s in the date field", Ms(h.cpuWhileWaiting),
       their([](auto& f) { return Ms(f.cpuWhileWaiting); }), "ms", "< 5 ms",
       Ms(h.cpuWhileWaiting) < 5);
@@ -165,16 +168,21 @@ int main(int argc, char** argv) {
   Row("first frame: wall clock beyond own CPU", lag(h), their([&](auto& f) { return lag(f); }),
       "ms", "<= 2 ms", lag(h) <= 2);
   // What the program costs the system: the pages only it has written, and its share of all.
-  Row("memory: private dirty (smaps_rollup)", h.privateDirtyKib / 1024.0,
-      their([](auto& f) { return f.privateDirtyKib / 1024.0; }), "MiB", "<= dialog/2",
+  Row("memory: private dirty (smaps_rollup)", double(h.privateDirtyKib),
+      their([](auto& f) { return double(f.privateDirtyKib); }), "KiB", "<= dialog/2",
       d ? std::optional<bool>(2 * h.privateDirtyKib <= d->privateDirtyKib) : std::nullopt);
-  Row("memory: proportional set size (Pss)", h.proportionalKib / 1024.0,
-      their([](auto& f) { return f.proportionalKib / 1024.0; }), "MiB", "", std::nullopt);
+  Row("memory: proportional set size (Pss)", double(h.proportionalKib),
+      their([](auto& f) { return double(f.proportionalKib); }), "KiB", "", std::nullopt);
+  // What any program on the shared C++ runtime costs, halvoren's code or not.
+  Row("  private dirty of an idle C++ program", double(idle.privateDirtyKib), std::nullopt, "KiB",
+      "", std::nullopt);
+  Row("  Pss of an idle C++ program", double(idle.proportionalKib), std::nullopt, "KiB", "",
+      std::nullopt);
   // Peak RSS counts whole every shared page of libc and libstdc++ it has touched.
-  Row("  peak resident, shared pages whole (VmHWM)", h.peakResidentKib / 1024.0,
-      their([](auto& f) { return f.peakResidentKib / 1024.0; }), "MiB", "", std::nullopt);
-  Row("  the same from ru_maxrss at the end", h.maxResidentKibAtEnd / 1024.0,
-      their([](auto& f) { return f.maxResidentKibAtEnd / 1024.0; }), "MiB", "", std::nullopt);
+  Row("  peak resident, shared pages whole (VmHWM)", double(h.peakResidentKib),
+      their([](auto& f) { return double(f.peakResidentKib); }), "KiB", "", std::nullopt);
+  Row("  the same from ru_maxrss at the end", double(h.maxResidentKibAtEnd),
+      their([](auto& f) { return double(f.maxResidentKibAtEnd); }), "KiB", "", std::nullopt);
   std::vector<std::chrono::nanoseconds> allKeys = keys.cursorMoves;
   allKeys.insert(allKeys.end(), keys.typing.begin(), keys.typing.end());
   const double median = Ms(Percentile(allKeys, 50));
@@ -189,9 +197,9 @@ int main(int argc, char** argv) {
       std::nullopt);
   Row("  digit/Backspace: 99th percentile", Ms(Percentile(keys.typing, 99)), std::nullopt, "ms", "",
       std::nullopt);
-  Row("bytes of a whole run, Enter, Enter, a key", confirmedRun, std::nullopt, "B", "< 2500 B",
-      confirmedRun < 2500);
-  Row("bytes of a whole run, date and time typed", typedRun, std::nullopt, "B", "< 2500 B",
+  Row("bytes of a whole run, Enter, Enter, a key", double(confirmedRun), std::nullopt, "B",
+      "< 2500 B", confirmedRun < 2500);
+  Row("bytes of a whole run, date and time typed", double(typedRun), std::nullopt, "B", "< 2500 B",
       typedRun < 2500);
 
   std::printf(
@@ -201,8 +209,10 @@ int main(int argc, char** argv) {
       "keys: %zu typed into the date field (%d Left/Right in turn, %d a digit and\n"
       "Backspace in turn), each timed from its write to the emulator showing its frame.\n",
       allKeys.size(), kKeysPerSeries, kKeysPerSeries);
-  std::printf("halvoren runs on the preloaded fake clock (%s), never the system clock.\n",
-              HALVOREN_FAKE_CLOCK_LIBRARY);
+  std::printf(
+      "halvoren runs on the preloaded fake clock (%s), never the system clock;\n"
+      "dialog and the idle C++ program (%s) carry it too.\n",
+      HALVOREN_FAKE_CLOCK_LIBRARY, HALVOREN_IDLE_PROGRAM);
   if (!h.endedByKey) std::printf("note: halvoren did not end on its keys; it was killed\n");
   if (d && !d->endedByKey) std::printf("note: dialog did not end on Enter; it was killed\n");
   if (d) std::printf("dialog's first frame: its output quiet for 200 ms after the start\n");

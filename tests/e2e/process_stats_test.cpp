@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         RollupCase{"WithoutPrivateDirty", "Rss: 100 kB\nPss: 40 kB\n", std::nullopt},
         RollupCase{"WithoutPss", "Pss_Anon: 7 kB\nPrivate_Dirty: 5 kB\n", std::nullopt},
         RollupCase{"Empty", "", std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ProcessMemoryUse, GrowsByThePagesThisProcessWrites) {
   constexpr std::size_t kBytes = 16 << 20;
