@@ -56,8 +56,8 @@ file(COPY_FILE "${source}/packaging/copyright" "${doc}/copyright")
 file(COPY_FILE "${source}/packaging/lintian-overrides"
   "${root}/usr/share/lintian/overrides/halvoren")
 
-file(GLOB_RECURSE directories LIST_DIRECTORIES true "${root}/*")
-foreach(path IN LISTS directories)
+file(GLOB_RECURSE paths LIST_DIRECTORIES true "${root}/*")
+foreach(path IN LISTS paths)
   if(IS_DIRECTORY "${path}")
     file(CHMOD "${path}" DIRECTORY_PERMISSIONS
       OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
