@@ -78,11 +78,10 @@ TerminalTraits TraitsForTerm(std::string_view term, bool utf8) {
   if (StartsWith(term, "linux")) {
     traits.cursorStyle = TerminalTraits::CursorStyle::LinuxConsole;
   } else if (StartsWith(term, "screen")) {
-    // screen neither erases with the background colour nor knows DECSCUSR.
+    // screen neither erases with the background colour nor knows DECSCUSR. (tmux does erase
+    // with it, whatever its terminfo entry says; but inside tmux TERM may read "screen" too.)
     traits.backColorErase = false;
     traits.cursorStyle = TerminalTraits::CursorStyle::None;
-  } else if (StartsWith(term, "tmux")) {
-    traits.backColorErase = false;
   }
   return traits;
 }

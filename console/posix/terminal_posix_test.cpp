@@ -54,8 +54,8 @@ INSTANTIATE_TEST_SUITE_P(Terms, TraitsForTermTest,
                                            TraitsCase{"screen", false, Style::None},
                                            TraitsCase{"screen.xterm-256color", false, Style::None},
                                            TraitsCase{"screen-256color", false, Style::None},
-                                           TraitsCase{"tmux-256color", false, Style::Decscusr},
-                                           TraitsCase{"tmux", false, Style::Decscusr},
+                                           TraitsCase{"tmux-256color", true, Style::Decscusr},
+                                           TraitsCase{"tmux", true, Style::Decscusr},
                                            TraitsCase{"xterm-256color", true, Style::Decscusr},
                                            TraitsCase{"rxvt-unicode", true, Style::Decscusr},
                                            TraitsCase{"vt220", true, Style::Decscusr},
@@ -702,9 +702,11 @@ TEST(PosixTerminalOnPty, ALargerTerminalShowsTheClearColourBeyondTheScreenAndRes
   ASSERT_TRUE(child.ReadUntil("shown"));
   const std::string first = child.Take();
   EXPECT_NE(first.find("LARGE-MARK"), std::string::npos);
-  // Right of the screen on its first row, then from its last row down, in cyan on blue.
-  EXPECT_NE(first.find("\x1b[;81H\x1b[K"), std::string::npos) << child.Printable(first);
-  EXPECT_NE(first.find("\x1b[B\x1b[J"), std::string::npos) << child.Printable(first);
+  // One erase in cyan on blue colours the screen and all beyond it.
+  EXPECT_NE(first.find("\x1b[0;36;44m\x1b[2J"), std::string::npos) << child.Printable(first);
+  EXPECT_EQ(first.find("\x1b[K"), std::string::npos) << child.Printable(first);
+  // A new clear colour in a later frame: right of the screen on its first row, then from its
+  // last row down.
   ASSERT_TRUE(child.ReadUntil("recleared"));
   const std::string recleared = child.Take();
   EXPECT_NE(recleared.find("\x1b[;81H\x1b[K"), std::string::npos) << child.Printable(recleared);

@@ -43,10 +43,10 @@ GlyphTable MakeNarrowGlyphs() {
     Glyph& glyph = table[code];
     glyph.bytes[0] = narrow.byte;
     glyph.size = 1;
-    // DEC special graphics replaces 0x5F to 0x7E only; the bytes below read the same in both.
-    glyph.set = narrow.lineDrawing    ? Glyph::Set::LineDrawing
-                : narrow.byte >= 0x5F ? Glyph::Set::Ascii
-                                      : Glyph::Set::Any;
+    // Terminals do not agree on what else the graphics set replaces (tmux and the Linux
+    // console draw "-" as an arrow and "0" as a block, GNU screen "_" as a block): everything
+    // but the line pieces goes in ASCII.
+    glyph.set = narrow.lineDrawing ? Glyph::Set::LineDrawing : Glyph::Set::Ascii;
     glyph.reverse = narrow.reverse;
     glyph.blank = narrow.byte == ' ' && !narrow.reverse;
   }
@@ -120,6 +120,9 @@ bool CursorShows(const Frame& frame) {
   return frame.cursorVisible && frame.shapeStart <= frame.shapeStop;
 }
 
+constexpr char kShiftOut = '\x0e';  // SO: G1 into use
+constexpr char kShiftIn = '\x0f';   // SI: G0 back
+
 // Joins the words of a size, so that "80 x 24" never breaks across lines.
 constexpr char kUnbreakableSpace = '\x1f';
 
@@ -181,27 +184,48 @@ class Renderer::FrameWriter {
         glyphs_(GlyphsFor(renderer.traits_.utf8)) {}
 
   std::string Write() {
-    if (!shown_) {
-      // Clears beyond 80 x 25 too, in default colours; and takes back a G0 set that an earlier
-      // program may have left on line drawing.
-      out_ += "\x1b[0m\x1b[2J\x1b(B";
-      renderer_.lineDrawing_ = false;
-    }
+    // Another writer (the kernel, systemd, wall) may have moved the cursor, set its own colours
+    // or shifted the character set since the last frame: each frame starts from an absolute
+    // position and the full colours, whatever the terminal was last told.
+    renderer_.at_.reset();
+    renderer_.pen_.reset();
+    renderer_.shiftedOut_.reset();
+    if (!shown_) Clear();
     if (!CursorOnTerminal() && renderer_.cursorShown_ != false) {
       out_ += "\x1b[?25l";
       renderer_.cursorShown_ = false;
     }
     for (int row = 1; row <= ShownRows(); ++row) WriteRow(row);
     PaintOutside();
-    if (renderer_.lineDrawing_ == true) {
-      out_ += "\x1b(B";  // never leave line drawing on between frames
-      renderer_.lineDrawing_ = false;
+    if (renderer_.shiftedOut_ == true) {
+      out_ += kShiftIn;  // never leave line drawing on between frames
+      renderer_.shiftedOut_ = false;
     }
     if (CursorOnTerminal()) ShowCursor();
     return std::move(out_);
   }
 
  private:
+  // The terminal's contents are unknown. G0 goes back to ASCII and shifted in, whatever an
+  // earlier program left. Where erasing fills with the background, one erase in the colours
+  // of the last clear paints every blank of that colour, beyond the screen as well; the cells
+  // that differ from it follow. Elsewhere the erase is in default colours and every cell
+  // follows.
+  void Clear() {
+    out_ += "\x1b(B";
+    out_ += kShiftIn;
+    renderer_.shiftedOut_ = false;
+    if (!renderer_.traits_.backColorErase) {
+      out_ += "\x1b[0m\x1b[2J";
+      return;
+    }
+    SetPen({next_.clearAttribute, false});
+    out_ += "\x1b[2J";
+    for (Cell& cell : cleared_.cells) cell = {' ', next_.clearAttribute};
+    shown_ = &cleared_;
+    renderer_.outside_ = next_.clearAttribute;
+  }
+
   // A terminal of 24 rows leaves out row 25.
   int ShownRows() const { return std::min(kRows, renderer_.rows_); }
   bool CursorOnTerminal() const { return CursorShows(next_) && next_.cursorRow <= ShownRows(); }
@@ -324,6 +348,9 @@ class Renderer::FrameWriter {
       if (blink) add(5);
       if (want.reverse) add(7);
     } else {
+      // The Linux console reads 90-97 as bold and the colour, and keeps the bold through a
+      // later 30-37: a normal colour after a bright one ends the bold first.
+      if (ForegroundOf(pen->attribute) >= 8 && foreground < 8) add(22);
       if (ForegroundOf(pen->attribute) != foreground) add(ForegroundSgr(foreground));
       if (BackgroundOf(pen->attribute) != background) add(BackgroundSgr(background));
       if (BlinkOf(pen->attribute) != blink) add(blink ? 5 : 25);
@@ -333,12 +360,18 @@ class Renderer::FrameWriter {
     pen = want;
   }
 
+  // The line pieces come from G1, designated as DEC special graphics and shifted in with SO:
+  // the Linux console in UTF-8 mode draws from the graphics set only what SO shifts in.
   void SelectSet(Glyph::Set set) {
     if (set == Glyph::Set::Any) return;
     const bool lineDrawing = set == Glyph::Set::LineDrawing;
-    if (renderer_.lineDrawing_ == lineDrawing) return;
-    out_ += lineDrawing ? "\x1b(0" : "\x1b(B";
-    renderer_.lineDrawing_ = lineDrawing;
+    if (renderer_.shiftedOut_ == lineDrawing) return;
+    if (lineDrawing && !graphicsDesignated_) {
+      out_ += "\x1b)0";
+      graphicsDesignated_ = true;
+    }
+    out_ += lineDrawing ? kShiftOut : kShiftIn;
+    renderer_.shiftedOut_ = lineDrawing;
   }
 
   void MoveTo(Position to) {
@@ -385,7 +418,7 @@ class Renderer::FrameWriter {
     for (int column = from.column; column < to.column; ++column) {
       const Glyph& glyph = GlyphAt(from.row, column);
       const bool setFits = glyph.set == Glyph::Set::Any ||
-                           renderer_.lineDrawing_ == (glyph.set == Glyph::Set::LineDrawing);
+                           renderer_.shiftedOut_ == (glyph.set == Glyph::Set::LineDrawing);
       if (PenFor(from.row, column) != *pen || !setFits) return std::nullopt;
       bytes += glyph.Bytes();
     }
@@ -422,6 +455,8 @@ class Renderer::FrameWriter {
   const Frame& next_;
   const Frame* shown_;  // none: the terminal's contents are unknown
   const GlyphTable& glyphs_;
+  Frame cleared_;                    // what one erase in the clear colours leaves
+  bool graphicsDesignated_ = false;  // G1 holds the graphics set in this frame
   std::string out_;
 };
 
@@ -446,7 +481,7 @@ void Renderer::Invalidate() {
   at_.reset();
   cursorShown_.reset();
   cursorShape_.reset();
-  lineDrawing_.reset();
+  shiftedOut_.reset();
 }
 
 void Renderer::SetTerminalSize(int rows, int columns) {
@@ -468,8 +503,8 @@ std::string Renderer::RenderNotice() {
   Invalidate();  // none of the screen is left on the terminal
   noticeShown_ = true;
   cursorShown_ = false;
-  lineDrawing_ = false;
-  std::string out = "\x1b[0m\x1b[2J\x1b(B\x1b[?25l\x1b[H" + SizeNoticeLines(rows_, columns_);
+  shiftedOut_ = false;
+  std::string out = "\x1b[0m\x1b[2J\x1b(B\x0f\x1b[?25l\x1b[H" + SizeNoticeLines(rows_, columns_);
   if (traits_.synchronizedOutput) out = "\x1b[?2026h" + out + "\x1b[?2026l";
   return out;
 }

@@ -23,9 +23,10 @@ struct TerminalTraits {
   CursorStyle cursorStyle = CursorStyle::Decscusr;
 };
 
-// Turns frames into terminal bytes. Pure: it remembers the last frame it rendered (and the
-// colours and cursor it left the terminal in) and gives only the bytes for what changed.
-// It expects autowrap off, so that writing column 80 leaves the cursor on column 80.
+// Turns frames into terminal bytes. Pure: it remembers the last frame it rendered and gives
+// only the bytes for what changed. Each frame starts from an absolute cursor position and the
+// full colours, since other writers share the terminal. It expects autowrap off, so that
+// writing column 80 leaves the cursor on column 80.
 class Renderer {
  public:
   explicit Renderer(TerminalTraits traits);
@@ -74,7 +75,7 @@ class Renderer {
   std::optional<Position> at_;        // the terminal's cursor; none: unknown
   std::optional<bool> cursorShown_;   // none: unknown
   std::optional<int> cursorShape_;    // the last shape sent, in the terminal's own numbers
-  std::optional<bool> lineDrawing_;   // G0 holds DEC special graphics (terminals without UTF-8)
+  std::optional<bool> shiftedOut_;    // SO in force: G1's line drawing (terminals without UTF-8)
 };
 
 }  // namespace halvoren

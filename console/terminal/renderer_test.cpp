@@ -11,6 +11,7 @@
 
 #include "console/terminal/cp437.hpp"
 #include "tests/support/printable_bytes.hpp"
+#include "tests/support/terminal_readings.hpp"
 
 namespace halvoren {
 namespace {
@@ -19,6 +20,7 @@ using namespace std::string_literals;
 using CursorStyle = TerminalTraits::CursorStyle;
 
 constexpr Attribute kGrey = MakeAttribute(7, 0, false);
+constexpr Attribute kCyanOnBlue = MakeAttribute(3, 1, false);
 
 // A screen just cleared in these colours.
 Frame BlankFrame(Attribute attribute = kGrey) {
@@ -50,16 +52,26 @@ std::string AfterBase(const Frame& next, TerminalTraits traits = {}, Frame base 
 
 using testing::Printable;
 
-TEST(Renderer, FirstFrameClearsThenPaintsEveryRow) {
-  std::string expected = "\x1b[0m\x1b[2J\x1b(B\x1b[?25l\x1b[H\x1b[0;37;40m\x1b[80X";
-  for (int row = 2; row <= kRows; ++row) expected += "\x1b[B\x1b[80X";
+// Every frame opens with these: the full colours of the first cell it writes.
+const std::string kGreyPen = "\x1b[0;37;40m";
+const std::string kCyanPen = "\x1b[0;36;44m";
+
+TEST(Renderer, FirstFrameClearsOnceInTheScreenColoursThenPaintsWhatDiffers) {
+  // G0 back to ASCII and shifted in; one erase in the colours of the last clear; then only
+  // the cells that differ from a blank of those colours.
+  Frame frame = BlankFrame(kCyanOnBlue);
+  Put(frame, 3, 5, "ab", kCyanOnBlue);
+  Put(frame, 3, 7, "c", MakeAttribute(14, 1, false));
+  Put(frame, 9, 1, " ", kGrey);  // a blank of another colour
   Renderer renderer({});
-  EXPECT_EQ(Printable(renderer.Render(BlankFrame())), Printable(expected));
+  EXPECT_EQ(Printable(renderer.Render(frame)),
+            Printable("\x1b(B\x0f" + kCyanPen + "\x1b[2J\x1b[?25l\x1b[3;5Hab\x1b[93mc\x1b[9H" +
+                      "\x1b[22;37;40m "));
 
   // Without back colour erase every blank is a space written in its colours.
-  std::string spaces = "\x1b[0m\x1b[2J\x1b(B\x1b[?25l";
+  std::string spaces = "\x1b(B\x0f\x1b[0m\x1b[2J\x1b[?25l";
   for (int row = 1; row <= kRows; ++row) {
-    spaces += row == 1 ? "\x1b[H\x1b[0;37;40m" : "\x1b[" + std::to_string(row) + "H";
+    spaces += row == 1 ? "\x1b[H" + kGreyPen : "\x1b[" + std::to_string(row) + "H";
     spaces += std::string(kColumns, ' ');
   }
   Renderer noErase({.backColorErase = false});
@@ -88,76 +100,83 @@ TEST(Renderer, UnchangedFrameGivesNothing) {
   }
 }
 
-TEST(Renderer, ColoursAsSgrWithRedAndBlueSwapped) {
+TEST(Renderer, EachFrameSetsTheFullColoursWithRedAndBlueSwapped) {
   struct Row {
     Attribute attribute;
-    std::string sgr;  // what changes from grey on black
+    std::string sgr;
   };
   const Row rows[] = {
-      {MakeAttribute(0, 0, false), "30"},  {MakeAttribute(1, 0, false), "34"},
-      {MakeAttribute(2, 0, false), "32"},  {MakeAttribute(3, 0, false), "36"},
-      {MakeAttribute(4, 0, false), "31"},  {MakeAttribute(5, 0, false), "35"},
-      {MakeAttribute(6, 0, false), "33"},  {MakeAttribute(8, 0, false), "90"},
-      {MakeAttribute(9, 0, false), "94"},  {MakeAttribute(10, 0, false), "92"},
-      {MakeAttribute(11, 0, false), "96"}, {MakeAttribute(12, 0, false), "91"},
-      {MakeAttribute(13, 0, false), "95"}, {MakeAttribute(14, 0, false), "93"},
-      {MakeAttribute(15, 0, false), "97"}, {MakeAttribute(7, 1, false), "44"},
-      {MakeAttribute(7, 3, false), "46"},  {MakeAttribute(7, 4, false), "41"},
-      {MakeAttribute(7, 6, false), "43"},  {MakeAttribute(14, 1, false), "93;44"},
-      {MakeAttribute(7, 0, true), "5"},    {MakeAttribute(12, 4, true), "91;41;5"},
+      {MakeAttribute(0, 0, false), "0;30;40"},   {MakeAttribute(1, 0, false), "0;34;40"},
+      {MakeAttribute(2, 0, false), "0;32;40"},   {MakeAttribute(3, 0, false), "0;36;40"},
+      {MakeAttribute(4, 0, false), "0;31;40"},   {MakeAttribute(5, 0, false), "0;35;40"},
+      {MakeAttribute(6, 0, false), "0;33;40"},   {MakeAttribute(7, 0, false), "0;37;40"},
+      {MakeAttribute(8, 0, false), "0;90;40"},   {MakeAttribute(9, 0, false), "0;94;40"},
+      {MakeAttribute(10, 0, false), "0;92;40"},  {MakeAttribute(11, 0, false), "0;96;40"},
+      {MakeAttribute(12, 0, false), "0;91;40"},  {MakeAttribute(13, 0, false), "0;95;40"},
+      {MakeAttribute(14, 0, false), "0;93;40"},  {MakeAttribute(15, 0, false), "0;97;40"},
+      {MakeAttribute(7, 1, false), "0;37;44"},   {MakeAttribute(7, 3, false), "0;37;46"},
+      {MakeAttribute(7, 4, false), "0;37;41"},   {MakeAttribute(7, 6, false), "0;37;43"},
+      {MakeAttribute(14, 1, false), "0;93;44"},  {MakeAttribute(7, 0, true), "0;37;40;5"},
+      {MakeAttribute(12, 4, true), "0;91;41;5"},
   };
   for (const Row& row : rows) {
     Frame next = BlankFrame();
     Put(next, 1, 1, "x", row.attribute);
+    // The same colours as the frame before still go out whole: another writer may have
+    // changed them since.
     EXPECT_EQ(Printable(AfterBase(next)), Printable("\x1b[H\x1b[" + row.sgr + "mx"))
         << "attribute " << int{row.attribute};
   }
-  Frame same = BlankFrame();
-  Put(same, 1, 1, "x");
-  EXPECT_EQ(Printable(AfterBase(same)), Printable("\x1b[Hx"));
 }
 
-TEST(Renderer, SgrOnlyWhenTheAttributeChanges) {
+TEST(Renderer, WithinAFrameSgrOnlyWhenTheAttributeChanges) {
   Renderer renderer({});
   renderer.Render(BlankFrame());
   Frame frame = BlankFrame();
   const Attribute blinking = MakeAttribute(14, 1, true);
   Put(frame, 2, 1, "ab", blinking);
   Put(frame, 2, 3, "c", MakeAttribute(14, 1, false));
-  Put(frame, 2, 4, "d", MakeAttribute(3, 1, false));
+  Put(frame, 2, 4, "d", MakeAttribute(3, 1, false));   // normal after bright: the bold ends
+  Put(frame, 2, 5, "e", MakeAttribute(11, 1, false));  // bright after normal
+  Put(frame, 2, 6, "f", MakeAttribute(9, 1, false));   // bright after bright
   EXPECT_EQ(Printable(renderer.Render(frame)),
-            Printable("\x1b[2H\x1b[93;44;5mab\x1b[25mc\x1b[36md"));
+            Printable("\x1b[2H\x1b[0;93;44;5mab\x1b[25mc\x1b[22;36md\x1b[96me\x1b[94mf"));
 }
 
-TEST(Renderer, OneChangedCellIsAMoveAndAGlyph) {
-  Frame next = BlankFrame();
-  Put(next, 12, 40, "A");
-  EXPECT_EQ(Printable(AfterBase(next)), Printable("\x1b[12;40HA"));
+TEST(Renderer, OneChangedCellIsAPositionTheColoursAndAGlyph) {
+  Frame next = BlankFrame(kCyanOnBlue);
+  Put(next, 12, 40, "A", kCyanOnBlue);
+  const Frame base = BlankFrame(kCyanOnBlue);
+  EXPECT_EQ(Printable(AfterBase(next, {}, base)), Printable("\x1b[12;40H" + kCyanPen + "A"));
   next.At(12, 40).code = 0xC9;  // ╔
-  EXPECT_EQ(Printable(AfterBase(next)), Printable("\x1b[12;40H\xe2\x95\x94"));
-  next.At(12, 40).code = 0;  // shows as a blank
-  EXPECT_EQ(Printable(AfterBase(next)), Printable("\x1b[12;40H "));
+  EXPECT_EQ(Printable(AfterBase(next, {}, base)),
+            Printable("\x1b[12;40H" + kCyanPen + "\xe2\x95\x94"));
+  next.At(12, 40) = {0, MakeAttribute(3, 4, false)};  // shows as a blank, on red
+  EXPECT_EQ(Printable(AfterBase(next, {}, base)), Printable("\x1b[12;40H\x1b[0;36;41m "));
 }
 
-TEST(Renderer, ShortestCursorMoves) {
+TEST(Renderer, TheFirstMoveOfAFrameIsAbsoluteTheRestTheShortest) {
   struct Row {
     std::vector<std::pair<int, int>> changed;
     std::string expected;
   };
+  const std::string& pen = kGreyPen;
   const Row rows[] = {
-      {{{25, 1}}, "x"},  // already there
-      {{{24, 1}}, "\x1b[Ax"},
-      {{{25, 80}}, "\x1b[79Cx"},
-      {{{1, 1}, {1, 3}}, "\x1b[Hx x"},  // writing the unchanged blank is shorter than a move
-      {{{1, 1}, {1, 10}}, "\x1b[Hx\x1b[8Cx"},
-      {{{1, 79}, {1, 80}}, "\x1b[;79Hxx"},
-      {{{3, 5}, {4, 5}}, "\x1b[3;5Hx\x1b[4;5Hx"},
-      {{{7, 1}, {7, 2}, {9, 1}}, "\x1b[7Hxx\x1b[9Hx"},
+      {{{25, 1}}, "\x1b[25H" + pen + "x"},  // where the last frame left the cursor
+      {{{1, 1}}, "\x1b[H" + pen + "x"},
+      {{{25, 80}}, "\x1b[25;80H" + pen + "x"},
+      {{{1, 1}, {1, 3}}, "\x1b[H" + pen + "x x"},  // the unchanged blank is shorter than a move
+      {{{1, 1}, {1, 10}}, "\x1b[H" + pen + "x\x1b[8Cx"},
+      {{{1, 79}, {1, 80}}, "\x1b[;79H" + pen + "xx"},
+      {{{3, 5}, {4, 5}}, "\x1b[3;5H" + pen + "x\x1b[4;5Hx"},
+      {{{3, 5}, {4, 6}}, "\x1b[3;5H" + pen + "x\x1b[Bx"},
+      {{{3, 5}, {9, 6}}, "\x1b[3;5H" + pen + "x\x1b[6Bx"},
+      {{{7, 1}, {7, 2}, {9, 1}}, "\x1b[7H" + pen + "xx\x1b[9Hx"},
   };
   for (const Row& row : rows) {
     Frame next = BlankFrame();
     for (auto [r, c] : row.changed) Put(next, r, c, "x");
-    EXPECT_EQ(Printable(AfterBase(next)), Printable(row.expected)) << row.expected.size();
+    EXPECT_EQ(Printable(AfterBase(next)), Printable(row.expected)) << Printable(row.expected);
   }
 }
 
@@ -171,11 +190,11 @@ TEST(Renderer, EditingAFieldSendsOnlyTheChange) {
     std::string expected;
   };
   const Step steps[] = {
-      {"12-31-89", 59, "9"},               // typed at the end
-      {"12-31-89", 54, "\x1b[5D"},         // cursor moved back
-      {"12-031-8", 55, "031-8\x1b[4D"},    // an insert in the middle
-      {"12-031-8", 59, "\x1b[4C"},         //
-      {"        ", 51, "\x1b[8D\x1b[8X"},  // blanked, cursor back 8 columns
+      {"12-31-89", 59, "\x1b[6;58H" + kCyanPen + "9"},             // typed at the end
+      {"12-31-89", 54, "\x1b[6;54H"},                              // cursor moved back
+      {"12-031-8", 55, "\x1b[6;54H" + kCyanPen + "031-8\x1b[4D"},  // an insert in the middle
+      {"12-031-8", 59, "\x1b[6;59H"},                              //
+      {"        ", 51, "\x1b[6;51H" + kCyanPen + "\x1b[8X"},       // blanked, the cursor stays
   };
   Renderer renderer({});
   renderer.Render(WithCursor(screen, 6, 58));
@@ -229,12 +248,12 @@ TEST(Renderer, CursorShapeOnlyWhenItChangesAndShows) {
   };
   const Step steps[] = {
       {true, 1, 6, 7, "\x1b[H\x1b[?25h\x1b[3 q"},
-      {true, 5, 6, 7, "\x1b[4C"},
+      {true, 5, 6, 7, "\x1b[;5H"},
       {false, 5, 0, 7, "\x1b[?25l"},
-      {true, 5, 0, 7, "\x1b[?25h\x1b[1 q"},
-      {true, 1, 0, 7, "\r"},
+      {true, 5, 0, 7, "\x1b[;5H\x1b[?25h\x1b[1 q"},  // put back where it was: it may have moved
+      {true, 1, 0, 7, "\x1b[H"},
       {true, 1, 7, 0, "\x1b[?25l"},
-      {true, 1, 0, 7, "\x1b[?25h"},
+      {true, 1, 0, 7, "\x1b[H\x1b[?25h"},
   };
   Renderer renderer({});
   renderer.Render(BlankFrame());
@@ -248,11 +267,12 @@ TEST(Renderer, CursorShapeOnlyWhenItChangesAndShows) {
 TEST(Renderer, SynchronizedOutputWrapsEachFrame) {
   Renderer renderer({.synchronizedOutput = true});
   const std::string first = renderer.Render(BlankFrame());
-  EXPECT_EQ(first.substr(0, 16), "\x1b[?2026h\x1b[0m\x1b[2J");
+  EXPECT_EQ(first.substr(0, 11), "\x1b[?2026h\x1b(B");
   EXPECT_EQ(first.substr(first.size() - 8), "\x1b[?2026l");
   Frame next = BlankFrame();
   Put(next, 12, 40, "A");
-  EXPECT_EQ(Printable(renderer.Render(next)), Printable("\x1b[?2026h\x1b[12;40HA\x1b[?2026l"));
+  EXPECT_EQ(Printable(renderer.Render(next)),
+            Printable("\x1b[?2026h\x1b[12;40H" + kGreyPen + "A\x1b[?2026l"));
   EXPECT_EQ(renderer.Render(next), "");
 }
 
@@ -262,7 +282,8 @@ TEST(Renderer, SynchronizedOutputSwitchedOnLaterRepaintsNothing) {
   renderer.EnableSynchronizedOutput();
   Frame next = BlankFrame();
   Put(next, 12, 40, "A");
-  EXPECT_EQ(Printable(renderer.Render(next)), Printable("\x1b[?2026h\x1b[12;40HA\x1b[?2026l"));
+  EXPECT_EQ(Printable(renderer.Render(next)),
+            Printable("\x1b[?2026h\x1b[12;40H" + kGreyPen + "A\x1b[?2026l"));
 }
 
 TEST(Renderer, LineDrawingWithoutUtf8) {
@@ -270,20 +291,28 @@ TEST(Renderer, LineDrawingWithoutUtf8) {
   Renderer renderer(narrow);
   renderer.Render(BlankFrame());
   Frame frame = BlankFrame();
+  // ╔═A╗: the pieces from G1, shifted in with SO; the letter in ASCII; shifted back at the end.
   Put(frame, 1, 1,
       "\xc9\xcd"
-      "A\xbb");  // ╔═A╗: A reads the same in both sets
-  EXPECT_EQ(Printable(renderer.Render(frame)), Printable("\x1b[H\x1b(0lqAk\x1b(B"));
-  Put(frame, 1, 5, "a\xdbx");  // █ is a reverse-video space
-  EXPECT_EQ(Printable(renderer.Render(frame)), Printable("a\x1b[7m \x1b[27mx"));
-  Put(frame, 1, 8, "\xc4q\xc4\x82");  // ─q─é: one switch per change of set
-  EXPECT_EQ(Printable(renderer.Render(frame)), Printable("\x1b(0q\x1b(Bq\x1b(0q\x1b(Be"));
+      "A\xbb");
+  EXPECT_EQ(Printable(renderer.Render(frame)),
+            Printable("\x1b[H" + kGreyPen + "\x1b)0\x0elq\x0f" + "A\x0ek\x0f"));
+  // █ is a reverse-video space. The shift the terminal is in is not taken for granted.
+  Put(frame, 1, 5, "a\xdbx");
+  EXPECT_EQ(Printable(renderer.Render(frame)),
+            Printable("\x1b[;5H" + kGreyPen + "\x0f" + "a\x1b[7m \x1b[27mx"));
+  Put(frame, 1, 8, "\xc4q\xc4\x82");  // ─q─é: one shift per change of set
+  EXPECT_EQ(Printable(renderer.Render(frame)),
+            Printable("\x1b[;8H" + kGreyPen + "\x1b)0\x0eq\x0fq\x0eq\x0f" + "e"));
+  // Digits, dashes and blanks next to a frame piece go in ASCII too: other terminals draw
+  // some of them differently in the graphics set.
+  Put(frame, 2, 1, "\xba-0_ \xba");
+  EXPECT_EQ(Printable(renderer.Render(frame)),
+            Printable("\x1b[2H" + kGreyPen + "\x1b)0\x0ex\x0f-0_ \x0ex\x0f"));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Terminals of other sizes.
-
-constexpr Attribute kCyanOnBlue = MakeAttribute(3, 1, false);
 
 // The bytes of a first frame on an 80 x 25 terminal, as the tests above take them.
 std::string FirstOnExactSize(const Frame& frame, TerminalTraits traits) {
@@ -314,21 +343,14 @@ TEST(RendererOnOtherSizes, ExactlyTheScreenOrUnknownSizeSendsNothingBeyondIt) {
   }
 }
 
-TEST(RendererOnOtherSizes, FullRepaintOnALargerTerminalWithBackColorErase) {
-  const Frame frame = BlankFrame(kCyanOnBlue);
+TEST(RendererOnOtherSizes, OnALargerTerminalWithBackColorEraseTheOneEraseColoursItAll) {
+  Frame frame = BlankFrame(kCyanOnBlue);
+  Put(frame, 21, 50, "    Halvoren v2.0", MakeAttribute(14, 1, false));
   const std::string screen = FirstOnExactSize(frame, {});
-  // Each row right of column 80 erased to its end; from the last row, ED takes the rows below.
-  std::string outside = "\x1b[;81H\x1b[K";
-  for (int row = 2; row < kRows; ++row) outside += "\x1b[B\x1b[K";
-  outside += "\x1b[B\x1b[J";
-  EXPECT_EQ(Printable(FirstOnSize(frame, {}, 30, 100)), Printable(screen + outside));
-
-  // As wide as the screen: only the rows below.
-  EXPECT_EQ(Printable(FirstOnSize(frame, {}, 30, 80)), Printable(screen + "\x1b[B\x1b[J"));
-  // As high as the screen: only the columns right of it.
-  std::string right = "\x1b[;81H\x1b[K";
-  for (int row = 2; row <= kRows; ++row) right += "\x1b[B\x1b[K";
-  EXPECT_EQ(Printable(FirstOnSize(frame, {}, 25, 100)), Printable(screen + right));
+  for (auto [rows, columns] : {std::pair{30, 100}, {30, 80}, {25, 100}}) {
+    EXPECT_EQ(Printable(FirstOnSize(frame, {}, rows, columns)), Printable(screen))
+        << rows << "x" << columns;
+  }
 }
 
 TEST(RendererOnOtherSizes, FullRepaintOnALargerTerminalWithoutBackColorErase) {
@@ -356,10 +378,10 @@ TEST(RendererOnOtherSizes, ANewClearColourRepaintsBeyondTheScreenOnly) {
 
     // A changed cell beyond an unchanged clear colour sends the cell alone.
     Put(frame, 12, 40, "A", kCyanOnBlue);
-    EXPECT_EQ(Printable(renderer.Render(frame)), Printable("\x1b[12;40HA"));
+    EXPECT_EQ(Printable(renderer.Render(frame)), Printable("\x1b[12;40H" + kCyanPen + "A"));
 
     frame.clearAttribute = MakeAttribute(14, 4, false);
-    std::string expected = "\x1b[;81H\x1b[93;41m";
+    std::string expected = "\x1b[;81H\x1b[0;93;41m";
     if (erase) {
       expected += "\x1b[K";
       for (int row = 2; row < kRows; ++row) expected += "\x1b[B\x1b[K";
@@ -389,7 +411,7 @@ TEST(RendererOnOtherSizes, TwentyFourRowsLeaveOutRowTwentyFive) {
   Put(frame, 25, 1, "row-25");
   EXPECT_EQ(renderer.Render(WithCursor(frame, 25, 3)), "");
   EXPECT_EQ(Printable(renderer.Render(WithCursor(frame, 24, 3))),
-            Printable("\x1b[4D\x1b[?25h\x1b[3 q"));
+            Printable("\x1b[24;3H\x1b[?25h\x1b[3 q"));
   EXPECT_EQ(Printable(renderer.Render(WithCursor(frame, 25, 3))), Printable("\x1b[?25l"));
 }
 
@@ -410,7 +432,7 @@ TEST(RendererOnOtherSizes, ATooSmallTerminalShowsTheNoticeOnceThenTheScreenWhenL
   Renderer renderer({.synchronizedOutput = true});
   renderer.SetTerminalSize(20, 79);
   EXPECT_EQ(Printable(renderer.Render(frame)),
-            Printable("\x1b[?2026h\x1b[0m\x1b[2J\x1b(B\x1b[?25l\x1b[H"
+            Printable("\x1b[?2026h\x1b[0m\x1b[2J\x1b(B\x0f\x1b[?25l\x1b[H"
                       "Halvoren needs a terminal of at least 80 x 24; this one is 79 x 20."
                       "\x1b[?2026l"));
   Put(frame, 6, 51, "12", kCyanOnBlue);
@@ -512,7 +534,8 @@ char32_t DecGraphic(char byte) {
 }
 
 ::testing::AssertionResult ScreenShows(const VtermScreen& screen, const Frame& frame,
-                                       const TerminalTraits& traits) {
+                                       const TerminalTraits& traits,
+                                       testing::LineDrawingTable table) {
   const int shownRows = std::min(kRows, screen.rows);
   for (int row = 1; row <= screen.rows; ++row) {
     for (int column = 1; column <= screen.columns; ++column) {
@@ -535,7 +558,10 @@ char32_t DecGraphic(char byte) {
       bool reverse = false;
       if (!traits.utf8) {
         const NarrowGlyph narrow = Cp437ToNarrowGlyph(want.code);
-        glyph = narrow.lineDrawing ? DecGraphic(narrow.byte) : static_cast<char32_t>(narrow.byte);
+        glyph = !narrow.lineDrawing ? static_cast<char32_t>(narrow.byte)
+                : table == testing::LineDrawingTable::Xterm
+                    ? DecGraphic(narrow.byte)
+                    : testing::LineDrawingGlyph(table, narrow.byte);
         reverse = narrow.reverse;
       }
       const char32_t shown = got.chars[0] == 0 ? U' ' : got.chars[0];
@@ -636,7 +662,60 @@ class FrameEditor {
   std::mt19937 random_;
 };
 
-TEST(Renderer, LibvtermShowsEveryFrameExactly) {
+// What another writer leaves behind without touching a cell: the cursor elsewhere (also by a
+// bare line feed, as output processing is off), its own colours and, on a terminal without
+// UTF-8, the character set shifted or G1 designated otherwise.
+std::string ForeignStateChange(FrameEditor& editor, const TerminalTraits& traits, int rows) {
+  std::string bytes = "\x1b[" + std::to_string(editor.Pick(1, rows - 1)) + ";" +
+                      std::to_string(editor.Pick(1, 90)) + "H";
+  if (editor.Pick(0, 1) == 0) bytes += "\n";
+  constexpr const char* kRenditions[] = {"\x1b[0m", "\x1b[1;31m", "\x1b[93;44;5m", "\x1b[7m",
+                                         "\x1b[32m"};
+  bytes += kRenditions[editor.Pick(0, 4)];
+  if (!traits.utf8) {
+    constexpr const char* kShifts[] = {"", "\x0e", "\x1b)B\x0e", "\x1b)0\x0f"};
+    bytes += kShifts[editor.Pick(0, 3)];
+  }
+  return bytes;
+}
+
+// A terminal reading the renderer's bytes: libvterm itself, or libvterm behind the rewriting
+// that shows what tmux, GNU screen or the Linux console (its colours too) make of them.
+struct Reading {
+  const char* name;
+  testing::LineDrawingTable table;
+  bool linuxColours;
+};
+
+constexpr Reading kReadings[] = {
+    {"xterm", testing::LineDrawingTable::Xterm, false},
+    {"tmux", testing::LineDrawingTable::Tmux, false},
+    {"GNU screen", testing::LineDrawingTable::GnuScreen, false},
+    {"Linux console", testing::LineDrawingTable::LinuxConsole, true},
+};
+
+class ReadingScreen {
+ public:
+  ReadingScreen(const Reading& reading, const TerminalTraits& traits, int rows, int columns)
+      : screen(traits.utf8 || reading.table != testing::LineDrawingTable::Xterm, rows, columns),
+        linuxColours_(reading.linuxColours),
+        lineDrawing_(reading.table) {}
+
+  void Write(std::string_view bytes) {
+    std::string read = lineDrawing_.Rewrite(bytes);
+    if (linuxColours_) read = colours_.Rewrite(read);
+    screen.Write(read);
+  }
+
+  VtermScreen screen;
+
+ private:
+  bool linuxColours_;
+  testing::LinuxConsoleColours colours_;
+  testing::LineDrawingReader lineDrawing_;
+};
+
+TEST(Renderer, EveryTerminalShowsEveryFrameExactlyWhateverOthersLeftBehind) {
   const TerminalTraits variants[] = {
       {},
       {.backColorErase = false, .synchronizedOutput = true},
@@ -645,27 +724,31 @@ TEST(Renderer, LibvtermShowsEveryFrameExactly) {
       {.cursorStyle = CursorStyle::None},
   };
   const std::pair<int, int> sizes[] = {{kRows, kColumns}, {30, 100}, {24, kColumns}, {26, 81}};
-  for (const auto& [rows, columns] : sizes) {
-    for (const TerminalTraits& traits : variants) {
-      SCOPED_TRACE(::testing::Message()
-                   << "utf8 " << traits.utf8 << " bce " << traits.backColorErase << " style "
-                   << int(traits.cursorStyle) << " size " << rows << "x" << columns);
-      VtermScreen screen(traits.utf8, rows, columns);
-      FrameEditor editor(20240611);
-      // Whatever ran before left text, colours and a cursor behind.
-      for (int n = 0; n < 40; ++n) {
-        screen.Write("\x1b[" + std::to_string(editor.Pick(1, 30)) + ";" +
-                     std::to_string(editor.Pick(1, 90)) + "H\x1b[1;4;" +
-                     std::to_string(editor.Pick(31, 47)) + "mleft over");
-      }
-      Renderer renderer(traits);
-      renderer.SetTerminalSize(rows, columns);
-      Frame frame = BlankFrame();
-      for (int step = 0; step < 400; ++step) {
-        editor.Edit(frame);
-        if (editor.Pick(0, 40) == 0) renderer.Invalidate();
-        screen.Write(renderer.Render(frame));
-        ASSERT_TRUE(ScreenShows(screen, frame, traits)) << "frame " << step;
+  for (const Reading& reading : kReadings) {
+    for (const auto& [rows, columns] : sizes) {
+      for (const TerminalTraits& traits : variants) {
+        SCOPED_TRACE(::testing::Message()
+                     << reading.name << ": utf8 " << traits.utf8 << " bce " << traits.backColorErase
+                     << " style " << int(traits.cursorStyle) << " size " << rows << "x" << columns);
+        ReadingScreen terminal(reading, traits, rows, columns);
+        FrameEditor editor(20240611);
+        // Whatever ran before left text, colours and a cursor behind.
+        for (int n = 0; n < 40; ++n) {
+          terminal.Write("\x1b[" + std::to_string(editor.Pick(1, 30)) + ";" +
+                         std::to_string(editor.Pick(1, 90)) + "H\x1b[1;4;" +
+                         std::to_string(editor.Pick(31, 47)) + "mleft over");
+        }
+        Renderer renderer(traits);
+        renderer.SetTerminalSize(rows, columns);
+        Frame frame = BlankFrame();
+        for (int step = 0; step < 400; ++step) {
+          editor.Edit(frame);
+          if (editor.Pick(0, 40) == 0) renderer.Invalidate();
+          terminal.Write(renderer.Render(frame));
+          ASSERT_TRUE(ScreenShows(terminal.screen, frame, traits, reading.table))
+              << "frame " << step;
+          if (editor.Pick(0, 2) == 0) terminal.Write(ForeignStateChange(editor, traits, rows));
+        }
       }
     }
   }

@@ -120,13 +120,20 @@ bool IsLinuxCursorSize(const CsiSequence& s) {
 
 std::string LineDrawingCharacters(std::string_view bytes) {
   std::string drawn;
-  bool lineDrawing = false;
+  bool g0Graphics = false;
+  bool g1Graphics = false;
+  bool shiftedOut = false;
   Handlers on;
   on.escape = [&](std::string_view e) {
-    if (e.size() == 2 && e[0] == '(') lineDrawing = e[1] == '0';
+    if (e.size() == 2 && e[0] == '(') g0Graphics = e[1] == '0';
+    if (e.size() == 2 && e[0] == ')') g1Graphics = e[1] == '0';
   };
   on.text = [&](char c) {
-    if (lineDrawing && Between(c, 0x5F, 0x7E)) drawn += c;
+    if (c == '\x0e' || c == '\x0f') {
+      shiftedOut = c == '\x0e';
+    } else if ((shiftedOut ? g1Graphics : g0Graphics) && Between(c, 0x20, 0x7E)) {
+      drawn += c;
+    }
   };
   Walk(bytes, on);
   return drawn;

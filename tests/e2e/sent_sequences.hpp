@@ -22,9 +22,9 @@ bool IsCursorStyle(const CsiSequence& s);
 // CSI ? n c, the Linux console's cursor size.
 bool IsLinuxCursorSize(const CsiSequence& s);
 
-// The characters sent while G0 held DEC special graphics (from ESC ( 0 to ESC ( B) that the
-// set draws differently from ASCII, 0x5F to 0x7E: the pieces of lines and a few symbols.
-// Below 0x5F the set is ASCII, so letters and digits may be sent in it as well.
+// The characters sent while DEC special graphics was the set in use: G0 designated so
+// (ESC ( 0), or G1 (ESC ) 0) shifted in with SO. Terminals disagree on what the set holds
+// besides the line pieces (tmux draws "-" as an arrow), so this is every character sent in it.
 std::string LineDrawingCharacters(std::string_view bytes);
 
 // Every erase (ED, EL, ECH, and the insertions, deletions and scrolls that fill with blanks)

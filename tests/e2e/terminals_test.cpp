@@ -58,12 +58,13 @@ const Terminal kXterm{.name = "Xterm",
                       .keys = kXtermKeys,
                       .cursor = CursorKind::Decscusr,
                       .backColorErase = true};
+// tmux erases with the background colour (tmux 3.3a, tried), whatever its terminfo says.
 const Terminal kTmux{.name = "Tmux",
                      .term = "tmux-256color",
                      .utf8 = true,
                      .keys = kTmuxKeys,
                      .cursor = CursorKind::Decscusr,
-                     .backColorErase = false};
+                     .backColorErase = true};
 const Terminal kScreen{.name = "Screen",
                        .term = "screen",
                        .utf8 = true,
@@ -281,7 +282,7 @@ TEST_P(OnTerminal, DrawsFramesWithTheGlyphsTheLocaleHas) {
     return;
   }
   EXPECT_FALSE(eightBit) << "bytes above ASCII sent to a terminal without UTF-8";
-  EXPECT_NE(raw.find("\x1b(0"), std::string::npos);
+  EXPECT_NE(raw.find("\x1b)0\x0e"), std::string::npos);
   for (char piece : std::string("qxlkmj")) {
     EXPECT_NE(drawn.find(piece), std::string::npos) << "no '" << piece << "' drawn";
   }
@@ -307,8 +308,8 @@ TEST_P(OnTerminalWithoutBackColorErase, PaintsTheBlanksAsSpaces) {
   EXPECT_TRUE(erases.empty()) << erases.size() << " erases in colour, the first " << erases.front();
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, OnTerminalWithoutBackColorErase,
-                         ::testing::Values(kTmux, kScreen), Name);
+INSTANTIATE_TEST_SUITE_P(Terminals, OnTerminalWithoutBackColorErase, ::testing::Values(kScreen),
+                         Name);
 
 }  // namespace
 }  // namespace halvoren::e2e
