@@ -34,6 +34,10 @@ class RenderingTerminal : public Terminal {
     return step;
   }
   void Show(const Frame& frame) override { frames_.push_back(renderer_.Render(frame)); }
+  void Repaint(const Frame& frame) override {
+    renderer_.Invalidate();
+    Show(frame);
+  }
   void WaitForInput() override {
     if (steps_.empty()) throw std::logic_error("the script ended without Enter");
   }

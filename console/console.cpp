@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 #include "console/failure.hpp"
 #include "console/keys.hpp"
@@ -46,6 +47,7 @@ void Console::SetColor(std::optional<int> foreground, std::optional<int> backgro
 
 void Console::ClearScreen() {
   screen_.ClearScreen();
+  repaintDue_ = true;
 }
 
 void Console::Locate(std::optional<int> row, std::optional<int> column, std::optional<int> visible,
@@ -66,9 +68,34 @@ int Console::CursorColumn() const {
   return screen_.CursorColumn();
 }
 
+namespace {
+
+bool IsCtrlL(const KeyEvent& key) {
+  return key.kind == KeyEvent::Kind::Character && key.code == kCtrlL;
+}
+
+}  // namespace
+
+void Console::ShowFrame() {
+  if (std::exchange(repaintDue_, false)) {
+    terminal_.Repaint(screen_.View());
+  } else {
+    terminal_.Show(screen_.View());
+  }
+}
+
+void Console::RepaintNow() {
+  repaintDue_ = false;
+  terminal_.Repaint(screen_.View());
+}
+
 Text Console::ReadKey() {
   const std::optional<KeyEvent> key = terminal_.PollKey();
   if (!key) return Text{};
+  if (IsCtrlL(*key)) {
+    RepaintNow();
+    return Text{};  // taken, as if no key had come
+  }
   if (key->kind == KeyEvent::Kind::Character) return Text(1, static_cast<char>(key->code));
   if (IsRecognisedExtendedKey(key->code)) return ExtendedKeyText(key->code);
   return Text{};  // an extended key the console does not know: taken and dropped
@@ -78,8 +105,12 @@ Text Console::WaitKey() {
   for (;;) {
     const std::optional<KeyEvent> key = terminal_.PollKey();
     if (!key) {
-      terminal_.Show(screen_.View());
+      ShowFrame();
       terminal_.WaitForInput();
+      continue;
+    }
+    if (IsCtrlL(*key)) {
+      RepaintNow();
       continue;
     }
     if (key->kind == KeyEvent::Kind::Character) return Text(1, static_cast<char>(key->code));
@@ -89,7 +120,7 @@ Text Console::WaitKey() {
 }
 
 void Console::WaitForKey() {
-  terminal_.Show(screen_.View());
+  ShowFrame();
   terminal_.WaitForInput();
 }
 
@@ -103,7 +134,7 @@ bool Console::ToneSounding() {
 
 void Console::WaitForToneToEnd() {
   if (!ToneSounding()) return;
-  terminal_.Show(screen_.View());
+  ShowFrame();
   terminal_.SleepUntil(*toneEnds_);
   toneEnds_.reset();
   toneAudible_ = false;
@@ -112,6 +143,7 @@ void Console::WaitForToneToEnd() {
 void Console::Beep() {
   WaitForToneToEnd();
   terminal_.Bell();
+  repaintDue_ = true;  // what follows a bell is a question
 }
 
 void Console::Tone(int frequency, float duration) {
@@ -137,14 +169,14 @@ void Console::Tone(int frequency, float duration) {
 }
 
 void Console::Flush() {
-  terminal_.Show(screen_.View());
+  ShowFrame();
 }
 
 void Console::HandBack() {
   // The cursor is shown with its start-up shape; it started hidden, and a hidden start-up
   // cursor comes back as lines 7 to 7.
   screen_.Locate(std::nullopt, std::nullopt, 1, 7, 7);
-  terminal_.Show(screen_.View());
+  ShowFrame();
 }
 
 }  // namespace halvoren

@@ -10,7 +10,10 @@ namespace halvoren {
 
 // The text console: the program's only way to the screen, the keyboard and the speaker. The
 // screen operations change the model; the terminal sees a frame only when the console is about
-// to wait (for a key, for a tone to end) or when the program ends.
+// to wait (for a key, for a tone to end) or when the program ends. The whole screen is drawn
+// again for Ctrl+L (which the program never sees), after a bell (a question follows it) and
+// after a clear (a new screen), so that nobody is asked about a screen that other writers
+// spoilt.
 class Console {
  public:
   explicit Console(Terminal& terminal);
@@ -48,6 +51,9 @@ class Console {
   const ScreenModel& Screen() const { return screen_; }
 
  private:
+  // Shows the current frame, drawn whole when a repaint is due.
+  void ShowFrame();
+  void RepaintNow();
   void WaitForToneToEnd();
   // Whether a tone (or the silence of a frequency-0 tone) still occupies the speaker.
   bool ToneSounding();
@@ -56,6 +62,7 @@ class Console {
   ScreenModel screen_;
   std::optional<TimePoint> toneEnds_;
   bool toneAudible_ = false;  // the speaker really sounds (frequency above 0)
+  bool repaintDue_ = false;   // the next frame is drawn whole
 };
 
 // Whether the console hands an extended key with this scan code to the program.

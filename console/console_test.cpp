@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 #include "console/failure.hpp"
 #include "console/keys.hpp"
@@ -102,6 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"CtrlY", CharacterKey(25), "\x19", "\x19"},
         ReadCase{"Code255", CharacterKey(255), "\xff", "\xff"},
         ReadCase{"CharacterZero", CharacterKey(0), kNul, kNul},
+        ReadCase{"CtrlLRepaintsInstead", CharacterKey(kCtrlL), "", ""},
         ReadCase{"Left", ExtendedKey(scan::kLeft), ExtendedKeyText(75), kNul},
         ReadCase{"Right", ExtendedKey(scan::kRight), ExtendedKeyText(77), kNul},
         ReadCase{"Home", ExtendedKey(scan::kHome), ExtendedKeyText(71), kNul},
@@ -148,6 +150,81 @@ TEST_F(ConsoleTest, ReadKeyNeverShowsNorWaits) {
   console.ReadKey();
   EXPECT_EQ(terminal.FramesShown(), 0);
   EXPECT_EQ(terminal.Waits(), 0);
+}
+
+// ---- Repaints: the whole screen again ------------------------------------------------------
+
+TEST_F(ConsoleTest, CtrlLRepaintsWhatTheScreenHoldsNowAndNeverReachesTheProgram) {
+  console.PrintText("not shown yet");
+  terminal.Type({CharacterKey(kCtrlL), CharacterKey('a')});
+  EXPECT_EQ(console.ReadKey(), "");
+  EXPECT_EQ(terminal.Repaints(), 1);
+  EXPECT_EQ(terminal.LastShown(), console.Screen().View());
+  EXPECT_EQ(console.ReadKey(), "a");
+
+  // While WaitKey waits, Ctrl+L repaints and the wait goes on.
+  terminal.Type({CharacterKey(kCtrlL), CharacterKey(kCtrlL), CharacterKey('b')});
+  EXPECT_EQ(console.WaitKey(), "b");
+  EXPECT_EQ(terminal.Repaints(), 3);
+  EXPECT_EQ(terminal.FramesShown(), 3);  // nothing but the repaints
+}
+
+// What makes the next frame one drawn whole: a bell, after which the program asks something,
+// and a clear, after which it draws a new screen. The other operations change the frame only
+// where they write.
+struct RepaintCase {
+  const char* name;
+  std::function<void(Console&)> operation;
+  bool wholeNextFrame;
+};
+
+void PrintTo(const RepaintCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class NextFrame : public ::testing::TestWithParam<RepaintCase> {};
+
+TEST_P(NextFrame, IsWholeOnlyAfterABellOrAClear) {
+  FakeTerminal terminal;
+  Console console(terminal);
+  console.Flush();
+  const int before = terminal.Repaints();
+  GetParam().operation(console);
+  console.Flush();
+  EXPECT_EQ(terminal.Repaints() - before, GetParam().wholeNextFrame ? 1 : 0);
+  EXPECT_EQ(terminal.LastShown(), console.Screen().View());
+  console.Flush();  // and only the next one
+  EXPECT_EQ(terminal.Repaints() - before, GetParam().wholeNextFrame ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, NextFrame,
+    ::testing::Values(RepaintCase{"Beep", [](Console& c) { c.Beep(); }, true},
+                      RepaintCase{"ClearScreen", [](Console& c) { c.ClearScreen(); }, true},
+                      RepaintCase{"BeepThenTheQuestion",
+                                  [](Console& c) {
+                                    c.Beep();
+                                    c.Locate(9, 14, 0);
+                                    c.PrintLine("Please try again.");
+                                  },
+                                  true},
+                      RepaintCase{"PrintText", [](Console& c) { c.PrintText("x"); }, false},
+                      RepaintCase{"PrintLine", [](Console& c) { c.PrintLine("x"); }, false},
+                      RepaintCase{"SetColor", [](Console& c) { c.SetColor(14, 4); }, false},
+                      RepaintCase{"Locate", [](Console& c) { c.Locate(5, 5, 1, 6, 7); }, false},
+                      RepaintCase{"Tone", [](Console& c) { c.Tone(900, 1); }, false},
+                      RepaintCase{"ReadKey", [](Console& c) { c.ReadKey(); }, false}),
+    [](const ::testing::TestParamInfo<RepaintCase>& info) { return info.param.name; });
+
+TEST_F(ConsoleTest, TheQuestionAfterABellIsDrawnWholeWhereItWaits) {
+  console.Beep();
+  console.PrintLine("Do you want to try again? (Y/N)");
+  terminal.TypeText("y");
+  EXPECT_EQ(console.WaitKey(), "y");  // a key already there: nothing shown yet
+  EXPECT_EQ(terminal.Repaints(), 0);
+  EXPECT_THROW(console.WaitKey(), OutOfKeys);
+  EXPECT_EQ(terminal.Repaints(), 1);
+  EXPECT_EQ(terminal.LastShown(), console.Screen().View());
 }
 
 // ---- WaitKey and the frames -----------------------------------------------------------------

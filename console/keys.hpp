@@ -40,5 +40,6 @@ inline constexpr char kBackspace = 8;
 inline constexpr char kEnter = 13;
 inline constexpr char kEsc = 27;
 inline constexpr char kCtrlY = 25;
+inline constexpr char kCtrlL = 12;  // repaints the screen; never reaches the program
 
 }  // namespace halvoren

@@ -38,6 +38,9 @@ class Terminal {
   virtual std::optional<KeyEvent> PollKey() = 0;
   // Makes the display show the frame (sending only what changed since the last one).
   virtual void Show(const Frame& frame) = 0;
+  // Makes the display show the frame by drawing all of it, whatever it shows now: other
+  // writers (the kernel, systemd, wall) may have changed it.
+  virtual void Repaint(const Frame& frame) = 0;
   // Blocks until a key may be ready. Costs no CPU while it waits.
   virtual void WaitForInput() = 0;
   // Blocks until the given moment of the monotonic clock.

@@ -188,7 +188,7 @@ void PosixTerminal::Write(std::string_view bytes) {
   if (!tty_.WriteAll(bytes)) HangUp();
 }
 
-void PosixTerminal::Repaint() {
+void PosixTerminal::RepaintLastShown() {
   renderer_.Invalidate();
   if (lastShown_) Write(renderer_.Render(*lastShown_));
 }
@@ -209,7 +209,7 @@ void PosixTerminal::HandleSignalEvents() {
     TakeSize();
     repaint = true;
   }
-  if (repaint) Repaint();
+  if (repaint) RepaintLastShown();
 }
 
 void PosixTerminal::ReadInput() {
@@ -304,6 +304,12 @@ void PosixTerminal::Show(const Frame& frame) {
   HandleSignalEvents();
   lastShown_ = frame;
   Write(renderer_.Render(frame));
+}
+
+void PosixTerminal::Repaint(const Frame& frame) {
+  HandleSignalEvents();
+  lastShown_ = frame;
+  RepaintLastShown();
 }
 
 void PosixTerminal::Bell() {

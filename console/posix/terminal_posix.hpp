@@ -40,6 +40,7 @@ class PosixTerminal : public Terminal {
 
   std::optional<KeyEvent> PollKey() override;
   void Show(const Frame& frame) override;
+  void Repaint(const Frame& frame) override;
   void WaitForInput() override;
   void SleepUntil(TimePoint until) override;
   TimePoint Now() override;
@@ -68,7 +69,7 @@ class PosixTerminal : public Terminal {
   void ArmEmergencyRestore();
   // Resizes and resumes that the signal handlers reported.
   void HandleSignalEvents();
-  void Repaint();
+  void RepaintLastShown();
   void ReadInput();
   void TakeTerminalReplies();
   void Write(std::string_view bytes);

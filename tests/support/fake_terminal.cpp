@@ -28,6 +28,11 @@ void FakeTerminal::Show(const Frame& frame) {
   ++framesShown_;
 }
 
+void FakeTerminal::Repaint(const Frame& frame) {
+  Show(frame);
+  ++repaints_;
+}
+
 void FakeTerminal::WaitForInput() {
   ++waits_;
   if (keys_.empty()) throw OutOfKeys{};

@@ -41,6 +41,7 @@ class FakeTerminal : public Terminal {
 
   std::optional<KeyEvent> PollKey() override;
   void Show(const Frame& frame) override;
+  void Repaint(const Frame& frame) override;
   // Returns at once while keys are queued; with none left the script has run out.
   void WaitForInput() override;
   void SleepUntil(TimePoint until) override;
@@ -50,7 +51,10 @@ class FakeTerminal : public Terminal {
   void StopTone() override;
 
   const std::vector<Sound>& Sounds() const { return sounds_; }
+  // Frames shown, whole or not.
   int FramesShown() const { return framesShown_; }
+  // Of those, the ones drawn whole.
+  int Repaints() const { return repaints_; }
   // The last frame shown; a default frame before any.
   const Frame& LastShown() const { return lastShown_; }
   int Waits() const { return waits_; }
@@ -61,6 +65,7 @@ class FakeTerminal : public Terminal {
   TimePoint now_{};
   Frame lastShown_{};
   int framesShown_ = 0;
+  int repaints_ = 0;
   int waits_ = 0;
 };
 
