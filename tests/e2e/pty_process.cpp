@@ -137,12 +137,20 @@ PtyProcess::~PtyProcess() {
 }
 
 void PtyProcess::Write(std::string_view bytes) {
+  WriteAll(master_, bytes);
+}
+
+void PtyProcess::WriteAsAnotherProgram(std::string_view bytes) {
+  WriteAll(slave_, bytes);
+}
+
+void PtyProcess::WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t n = write(master_, bytes.data(), bytes.size());
+    ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN) {
-        pollfd out{master_, POLLOUT, 0};
+        pollfd out{fd, POLLOUT, 0};
         poll(&out, 1, 100);
         continue;
       }

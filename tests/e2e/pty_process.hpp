@@ -56,6 +56,9 @@ class PtyProcess {
 
   // Writes all bytes to the terminal's input, as typed keys.
   void Write(std::string_view bytes);
+  // Writes all bytes to the terminal's output as another program on it would (the kernel,
+  // systemd, wall): through the terminal's output processing as the child set it.
+  void WriteAsAnotherProgram(std::string_view bytes);
   // Reads what is there without waiting; empty when nothing is.
   std::string ReadAvailable();
   // Waits until output is ready or the timeout passes; false on timeout.
@@ -78,6 +81,8 @@ class PtyProcess {
   void Resize(ScreenSize size);
 
  private:
+  static void WriteAll(int fd, std::string_view bytes);
+
   int master_ = -1;
   int slave_ = -1;
   int standardError_ = -1;  // the parent's end of the pipe, or -1

@@ -35,6 +35,8 @@ class VtermSession {
   // Types the bytes, as the keys of a terminal send them.
   void SendKeys(std::string_view bytes);
   void SendSignal(int signal) { process_.Signal(signal); }
+  // Writes to the screen as another program on the same terminal would.
+  void WriteAsAnotherProgram(std::string_view bytes) { process_.WriteAsAnotherProgram(bytes); }
   void Resize(ScreenSize size);
 
   // Takes in the program's output until the condition holds or the timeout passes; false

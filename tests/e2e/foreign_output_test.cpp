@@ -1,0 +1,126 @@
+// Other programs writing to the same terminal while the form is up, as the kernel and systemd
+// do on the first console at boot: keys still land in the field, Ctrl+L, a bell's question and
+// the error screen show the screen whole again, and the clock gets the date the screen showed.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+#include "tests/e2e/pc_colors.hpp"
+#include "tests/e2e/program_under_test.hpp"
+
+namespace halvoren::e2e {
+namespace {
+
+// systemd's status lines, in its colours, and the kernel's: with output processing off a bare
+// "\n" steps down without returning, and enough of them scroll the form up.
+std::string ForeignLines() {
+  std::string lines;
+  for (int n = 0; n < 12; ++n) {
+    lines += "[\x1b[0;32m  OK  \x1b[0m] Started \x1b[0;1;39mJournal Service\x1b[0m.\n";
+    lines += "[   12.345678] random: crng init done\n";
+  }
+  return lines;
+}
+
+std::string FieldOnScreen(const VtermSession& s) {
+  std::string text;
+  for (int column = kFieldColumn; column < kFieldColumn + 10; ++column) {
+    text += Utf8(s.CellAt(kFieldRow, column).character);
+  }
+  return text;
+}
+
+HalvorenLaunch On(const char* term) {
+  HalvorenLaunch launch = Halvoren();
+  launch.term = term;
+  return launch;
+}
+
+class ForeignOutput : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ForeignOutput, KeysLandInTheFieldCtrlLShowsTheFormAndTheClockGetsWhatItShowed) {
+  ProgramRun run(On(GetParam()));
+  VtermSession& s = run.Session();
+  ASSERT_TRUE(run.WaitForScreen(DateStepScreen(kStartDate)));
+  ASSERT_TRUE(s.WaitUntilIdle());
+  s.WriteAsAnotherProgram(ForeignLines());
+  s.Pump(std::chrono::milliseconds(50));
+  ASSERT_NE(run.DifferencesFrom(DateStepScreen(kStartDate)), "") << "the form was not spoilt";
+
+  // Backspace and 4: the 4 is drawn in the field's last cell, in the field's colours, wherever
+  // the other program left the cursor and whatever colours it set. (Only what changed is sent:
+  // the rest of the field shows again with the whole screen.)
+  s.SendKeys("\x7f");
+  ASSERT_TRUE(s.WaitUntilIdle());
+  s.SendKeys("4");
+  ASSERT_TRUE(s.WaitUntilIdle());
+  s.Pump();
+  const ScreenCell four = s.CellAt(kFieldRow, kFieldColumn + 9);
+  EXPECT_EQ(four.character, U'4');
+  EXPECT_EQ(four.background, AnsiIndexOfPcColor(1));
+  EXPECT_EQ(four.foreground, AnsiIndexOfPcColor(3));
+  EXPECT_FALSE(four.bold);
+  EXPECT_EQ(s.Cursor().row, kFieldRow);
+  EXPECT_EQ(s.Cursor().column, kFieldColumn + 10);
+
+  s.SendKeys("\x0c");  // Ctrl+L
+  ASSERT_TRUE(run.WaitForScreen(DateStepScreen("03-09-2024")))
+      << run.DifferencesFrom(DateStepScreen("03-09-2024"));
+  EXPECT_EQ(s.Cursor().row, kFieldRow);
+  EXPECT_EQ(s.Cursor().column, kFieldColumn + 10);
+
+  const std::string shown = FieldOnScreen(s);  // MM-DD-YYYY
+  s.SendKeys("\r");
+  ASSERT_TRUE(run.WaitForSets(1));
+  EXPECT_EQ(DateOf(SetsMade(run).at(0)),
+            shown.substr(6, 4) + "-" + shown.substr(0, 2) + "-" + shown.substr(3, 2))
+      << run.Log().Contents();
+  ASSERT_TRUE(run.WaitForScreen(TimeStepScreen("03-09-2024", kStartTime)));
+}
+
+TEST_P(ForeignOutput, ARefusalsQuestionShowsTheWholeScreenWithoutCtrlL) {
+  ProgramRun run(On(GetParam()));
+  VtermSession& s = run.Session();
+  ASSERT_TRUE(run.WaitForScreen(DateStepScreen(kStartDate)));
+  ASSERT_TRUE(s.WaitUntilIdle());
+  s.WriteAsAnotherProgram(ForeignLines());
+  s.SendKeys(
+      "\x19"
+      "13-09-2026\r");
+  ExpectedScreen refused = DateStepScreen("13-09-2026");
+  PutDateMessages(refused);
+  EXPECT_TRUE(run.WaitForScreen(refused)) << run.DifferencesFrom(refused);
+  EXPECT_EQ(s.Screen().BellCount(), 1);
+}
+
+TEST_P(ForeignOutput, TheErrorScreenAndTheRestartShowWhole) {
+  ProgramRun run(On(GetParam()));
+  VtermSession& s = run.Session();
+  ASSERT_TRUE(run.WaitForScreen(DateStepScreen(kStartDate)));
+  ASSERT_TRUE(s.WaitUntilIdle());
+  s.SendKeys(
+      "\x19"
+      "02-30-2026");
+  ASSERT_TRUE(s.WaitUntilIdle());
+  s.WriteAsAnotherProgram(ForeignLines());
+  s.SendKeys("\r");
+  EXPECT_TRUE(run.WaitForScreen(ErrorScreen())) << run.DifferencesFrom(ErrorScreen());
+  ASSERT_TRUE(s.WaitUntilIdle());
+  s.WriteAsAnotherProgram(ForeignLines());
+  s.SendKeys("x");
+  EXPECT_TRUE(run.WaitForScreen(DateStepScreen(kStartDate)))
+      << run.DifferencesFrom(DateStepScreen(kStartDate));
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, ForeignOutput,
+                         ::testing::Values("xterm-256color", "linux", "screen"),
+                         [](const auto& info) {
+                           std::string name;
+                           for (char c : std::string(info.param))
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace halvoren::e2e
