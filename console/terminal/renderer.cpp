@@ -271,7 +271,9 @@ class Renderer::FrameWriter {
   }
 
   bool Changed(int row, int column) const {
-    return !shown_ || shown_->At(row, column) != next_.At(row, column);
+    return !shown_ || shown_->At(row, column) != next_.At(row, column) ||
+           renderer_.damagedCells_.test(
+               static_cast<std::size_t>((row - 1) * kColumns + column - 1));
   }
   const Glyph& GlyphAt(int row, int column) const { return glyphs_[next_.At(row, column).code]; }
   Pen PenFor(int row, int column) const {
@@ -464,16 +466,27 @@ Renderer::Renderer(TerminalTraits traits) : traits_(traits) {}
 
 std::string Renderer::Render(const Frame& next) {
   if (TooSmall()) return RenderNotice();
-  if (last_ && *last_ == next) return {};
+  if (last_ && *last_ == next && !damaged_) return {};
   std::string out = FrameWriter(*this, next).Write();
   last_ = next;
+  damagedCells_.reset();
+  damaged_ = false;
   if (traits_.synchronizedOutput && !out.empty()) {
     out = "\x1b[?2026h" + out + "\x1b[?2026l";
   }
   return out;
 }
 
+void Renderer::Damage(const ScreenDamage& damage) {
+  if (!damage.Any()) return;
+  damagedCells_ |= damage.cells;
+  if (damage.outside) outside_.reset();
+  damaged_ = true;  // the cursor is put back by any frame drawn
+}
+
 void Renderer::Invalidate() {
+  damagedCells_.reset();
+  damaged_ = false;
   last_.reset();
   noticeShown_ = false;
   outside_.reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,15 @@ struct TerminalTraits {
   CursorStyle cursorStyle = CursorStyle::Decscusr;
 };
 
+// Where what a terminal shows differs from the frame drawn on it: another writer changed it.
+struct ScreenDamage {
+  std::bitset<kRows * kColumns> cells;  // [(row - 1) * kColumns + column - 1]
+  bool cursor = false;                  // a visible cursor is elsewhere
+  bool outside = false;                 // beyond the screen, not the colours of the last clear
+
+  bool Any() const { return cells.any() || cursor || outside; }
+};
+
 // Turns frames into terminal bytes. Pure: it remembers the last frame it rendered and gives
 // only the bytes for what changed. Each frame starts from an absolute cursor position and the
 // full colours, since other writers share the terminal. It expects autowrap off, so that
@@ -36,6 +46,9 @@ class Renderer {
   std::string Render(const Frame& next);
   // The terminal's contents are unknown (a resize, a resumed process): repaint next time.
   void Invalidate();
+  // Parts of the terminal no longer show what was drawn there: the next Render draws them
+  // again, even for the same frame.
+  void Damage(const ScreenDamage& damage);
   // The terminal's size; 0 where unknown, which counts as the screen's own 80 x 25. The screen
   // is drawn from the top left; a larger terminal shows the colours of the last clear beyond
   // it. One with fewer than 24 rows or 80 columns shows a notice instead of the screen. A new
@@ -76,6 +89,8 @@ class Renderer {
   std::optional<bool> cursorShown_;   // none: unknown
   std::optional<int> cursorShape_;    // the last shape sent, in the terminal's own numbers
   std::optional<bool> shiftedOut_;    // SO in force: G1's line drawing (terminals without UTF-8)
+  std::bitset<kRows * kColumns> damagedCells_;  // to draw again whatever the last frame held
+  bool damaged_ = false;                        // something to draw again
 };
 
 }  // namespace halvoren

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/terminal/cp437.hpp"
+#include "console/terminal/screen_memory.hpp"
 #include "tests/support/printable_bytes.hpp"
 #include "tests/support/terminal_readings.hpp"
 
@@ -311,6 +312,42 @@ TEST(Renderer, LineDrawingWithoutUtf8) {
             Printable("\x1b[2H" + kGreyPen + "\x1b)0\x0ex\x0f-0_ \x0ex\x0f"));
 }
 
+TEST(Renderer, DamagedPartsAreDrawnAgainForTheSameFrame) {
+  Frame frame = WithCursor(BlankFrame(kCyanOnBlue), 6, 53);
+  Put(frame, 6, 51, "12", kCyanOnBlue);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> cells;
+    bool cursor;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"nothing", {}, false, ""},
+      {"a cell", {{6, 52}}, false, "\x1b[6;52H" + kCyanPen + "2"},
+      {"cells apart", {{1, 1}, {6, 51}}, false, "\x1b[H" + kCyanPen + " \x1b[6;51H12"},
+      {"the cursor", {}, true, "\x1b[6;53H"},
+  };
+  for (const Case& c : cases) {
+    Renderer renderer({});
+    renderer.Render(frame);
+    ScreenDamage damage;
+    for (auto [row, column] : c.cells) damage.cells.set((row - 1) * kColumns + column - 1);
+    damage.cursor = c.cursor;
+    renderer.Damage(damage);
+    EXPECT_EQ(Printable(renderer.Render(frame)), Printable(c.expected)) << c.what;
+    EXPECT_EQ(renderer.Render(frame), "") << c.what << ": drawn once";
+  }
+  // Beyond the screen: painted again in the colours of the last clear.
+  Renderer renderer({});
+  renderer.SetTerminalSize(25, 81);
+  renderer.Render(frame);
+  ScreenDamage outside;
+  outside.outside = true;
+  renderer.Damage(outside);
+  const std::string beyond = renderer.Render(frame);
+  EXPECT_NE(beyond.find("\x1b[;81H" + kCyanPen + "\x1b[K"), std::string::npos) << Printable(beyond);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Terminals of other sizes.
 
@@ -533,9 +570,13 @@ char32_t DecGraphic(char byte) {
   return kGlyphs[byte - 0x5F];
 }
 
+// Whether the emulator shows the frame exactly: every cell, its colours and the cursor. Where
+// other writers have been at work, the foreground of a blank, which nobody can see, may be
+// whatever their erase left.
 ::testing::AssertionResult ScreenShows(const VtermScreen& screen, const Frame& frame,
                                        const TerminalTraits& traits,
-                                       testing::LineDrawingTable table) {
+                                       testing::LineDrawingTable table,
+                                       bool blankForegroundSeen = true) {
   const int shownRows = std::min(kRows, screen.rows);
   for (int row = 1; row <= screen.rows; ++row) {
     for (int column = 1; column <= screen.columns; ++column) {
@@ -565,11 +606,13 @@ char32_t DecGraphic(char byte) {
         reverse = narrow.reverse;
       }
       const char32_t shown = got.chars[0] == 0 ? U' ' : got.chars[0];
-      const bool coloursRight =
-          VTERM_COLOR_IS_INDEXED(&got.fg) && VTERM_COLOR_IS_INDEXED(&got.bg) &&
-          !VTERM_COLOR_IS_DEFAULT_FG(&got.fg) && !VTERM_COLOR_IS_DEFAULT_BG(&got.bg) &&
-          got.fg.indexed.idx == AnsiIndex(ForegroundOf(want.attribute)) &&
-          got.bg.indexed.idx == AnsiIndex(BackgroundOf(want.attribute));
+      const bool foregroundRight =
+          (!blankForegroundSeen && glyph == U' ' && !reverse) ||
+          (VTERM_COLOR_IS_INDEXED(&got.fg) && !VTERM_COLOR_IS_DEFAULT_FG(&got.fg) &&
+           got.fg.indexed.idx == AnsiIndex(ForegroundOf(want.attribute)));
+      const bool coloursRight = foregroundRight && VTERM_COLOR_IS_INDEXED(&got.bg) &&
+                                !VTERM_COLOR_IS_DEFAULT_BG(&got.bg) &&
+                                got.bg.indexed.idx == AnsiIndex(BackgroundOf(want.attribute));
       if (shown != glyph || !coloursRight || bool(got.attrs.blink) != BlinkOf(want.attribute) ||
           bool(got.attrs.reverse) != reverse) {
         return ::testing::AssertionFailure()
@@ -750,6 +793,80 @@ TEST(Renderer, EveryTerminalShowsEveryFrameExactlyWhateverOthersLeftBehind) {
           if (editor.Pick(0, 2) == 0) terminal.Write(ForeignStateChange(editor, traits, rows));
         }
       }
+    }
+  }
+}
+
+// The screen memory of a Linux console that shows what the emulator shows: the characters,
+// the font positions of ASCII, the attributes in the console's layout, and the cursor.
+ScreenMemory MemoryOf(const VtermScreen& screen) {
+  ScreenMemory memory;
+  memory.rows = screen.rows;
+  memory.columns = screen.columns;
+  memory.cursorRow = screen.Cursor().row + 1;
+  memory.cursorColumn = screen.Cursor().col + 1;
+  const auto pc = [](int ansi) {
+    return ((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2) | (ansi & 8);
+  };
+  for (int row = 1; row <= screen.rows; ++row) {
+    for (int column = 1; column <= screen.columns; ++column) {
+      const VTermScreenCell cell = screen.CellAt(row, column);
+      const char32_t c = cell.chars[0] == 0 ? U' ' : cell.chars[0];
+      memory.characters.push_back(c);
+      memory.glyphs.push_back(c < 0x80 ? static_cast<std::uint8_t>(c) : 0);
+      const int foreground = VTERM_COLOR_IS_INDEXED(&cell.fg) ? pc(cell.fg.indexed.idx) : 7;
+      const int background = VTERM_COLOR_IS_INDEXED(&cell.bg) ? pc(cell.bg.indexed.idx & 7) : 0;
+      memory.attributes.push_back(
+          static_cast<std::uint8_t>(foreground | background << 4 | (cell.attrs.blink ? 0x80 : 0)));
+    }
+  }
+  return memory;
+}
+
+// What the kernel and systemd write on the console: status lines in their colours, kernel
+// lines, a clear, text anywhere, and enough line feeds to scroll.
+std::string ForeignOutput(FrameEditor& editor, int rows) {
+  switch (editor.Pick(0, 4)) {
+    case 0:
+      return "[\x1b[0;32m  OK  \x1b[0m] Started \x1b[0;1;39mJournal Service\x1b[0m.\n";
+    case 1:
+      return "[   12.345678] random: crng init done\r\n";
+    case 2:
+      return "\x1b[0;1;31m\x1b[2J\x1b[HEmergency";
+    case 3:
+      return "\x1b[" + std::to_string(editor.Pick(1, rows)) + ";" +
+             std::to_string(editor.Pick(1, 90)) + "Hwall: message";
+    default:
+      return std::string(static_cast<std::size_t>(rows), '\n');
+  }
+}
+
+TEST(ScreenMender, MendsWhatOtherWritersSpoilOnAConsoleAndThenStaysQuiet) {
+  const TerminalTraits traits{.cursorStyle = CursorStyle::LinuxConsole};
+  const Reading console = kReadings[3];
+  const std::pair<int, int> sizes[] = {{kRows, kColumns}, {30, 100}, {24, kColumns}};
+  for (const auto& [rows, columns] : sizes) {
+    SCOPED_TRACE(::testing::Message() << rows << "x" << columns);
+    ReadingScreen terminal(console, traits, rows, columns);
+    Renderer renderer(traits);
+    renderer.SetTerminalSize(rows, columns);
+    ScreenMender mender;
+    FrameEditor editor(20250101);
+    Frame frame = BlankFrame();
+    for (int step = 0; step < 300; ++step) {
+      editor.Edit(frame);
+      terminal.Write(renderer.Render(frame));
+      // The program's own drawing wakes the watch as well: nothing to mend.
+      ASSERT_FALSE(mender.Judge(MemoryOf(terminal.screen), frame, true)) << "frame " << step;
+      if (editor.Pick(0, 1) == 0) terminal.Write(ForeignOutput(editor, rows));
+      int repaints = 0;
+      while (const auto damage = mender.Judge(MemoryOf(terminal.screen), frame, true)) {
+        ASSERT_EQ(++repaints, 1) << "frame " << step << ": one repaint mends it";
+        renderer.Damage(*damage);
+        terminal.Write(renderer.Render(frame));
+      }
+      ASSERT_TRUE(ScreenShows(terminal.screen, frame, traits, console.table, false))
+          << "frame " << step;
     }
   }
 }

@@ -125,13 +125,8 @@ std::string LinuxConsoleColours::Rewrite(std::string_view bytes) {
       return;
     }
     Apply(piece.substr(2, piece.size() - 3));
-    out += "\x1b[0";
-    if (foreground_ >= 0) {
-      out += ';' + std::to_string((bold_ ? 90 : 30) + foreground_);
-    } else if (bold_) {
-      out += ";1";
-    }
-    if (background_ >= 0) out += ';' + std::to_string(40 + background_);
+    out += "\x1b[0;" + std::to_string((bold_ ? 90 : 30) + foreground_) + ';' +
+           std::to_string(40 + background_);
     if (blink_) out += ";5";
     if (reverse_) out += ";7";
     out += 'm';
@@ -142,7 +137,8 @@ std::string LinuxConsoleColours::Rewrite(std::string_view bytes) {
 void LinuxConsoleColours::Apply(std::string_view parameters) {
   for (int n : Numbers(parameters)) {
     if (n == 0) {
-      foreground_ = background_ = -1;
+      foreground_ = 7;
+      background_ = 0;
       bold_ = blink_ = reverse_ = false;
     } else if (n == 1) {
       bold_ = true;
@@ -166,9 +162,9 @@ void LinuxConsoleColours::Apply(std::string_view parameters) {
     } else if (n >= 100 && n <= 107) {
       background_ = n - 100;
     } else if (n == 39) {
-      foreground_ = -1;
+      foreground_ = 7;
     } else if (n == 49) {
-      background_ = -1;
+      background_ = 0;
     }
   }
 }

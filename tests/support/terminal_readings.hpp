@@ -11,8 +11,9 @@ namespace halvoren::testing {
 
 // The Linux console's graphic rendition: its SGR 90-97 switch on bold as well as the colour,
 // and a later 30-37 keeps the bold, so 93 then 36 draws bright cyan; 22 and 0 end the bold;
-// 100-107 give the normal background. Every SGR becomes one explicit rendition of the colours
-// the console ends up with, its bold shown as the bright colours 90-97.
+// 100-107 give the normal background; its default colours are grey on black, not colours of
+// their own. Every SGR becomes one explicit rendition of the colours the console ends up with,
+// its bold shown as the bright colours 90-97.
 class LinuxConsoleColours {
  public:
   std::string Rewrite(std::string_view bytes);
@@ -20,8 +21,8 @@ class LinuxConsoleColours {
  private:
   void Apply(std::string_view parameters);
 
-  int foreground_ = -1;  // 0 to 7, or -1 for the default
-  int background_ = -1;
+  int foreground_ = 7;  // ANSI 0 to 7
+  int background_ = 0;
   bool bold_ = false;
   bool blink_ = false;
   bool reverse_ = false;

@@ -14,15 +14,16 @@ TEST(LinuxConsoleColours, ReadsEachRenditionAsTheConsoleDoes) {
     std::string seen;
   };
   const Case cases[] = {
-      {"a bright colour", "\x1b[93mx", "\x1b[0;93mx"},
+      {"a bright colour", "\x1b[93mx", "\x1b[0;93;40mx"},
       {"a normal colour after a bright one keeps the bold", "\x1b[93mx\x1b[36my",
-       "\x1b[0;93mx\x1b[0;96my"},
-      {"22 ends the bold", "\x1b[93m\x1b[22;36my", "\x1b[0;93m\x1b[0;36my"},
+       "\x1b[0;93;40mx\x1b[0;96;40my"},
+      {"22 ends the bold", "\x1b[93m\x1b[22;36my", "\x1b[0;93;40m\x1b[0;36;40my"},
       {"0 ends everything", "\x1b[93;44;5;7m\x1b[0;36;44my", "\x1b[0;93;44;5;7m\x1b[0;36;44my"},
-      {"an empty SGR is 0", "\x1b[1;31m\x1b[m\x1b[32m", "\x1b[0;91m\x1b[0m\x1b[0;32m"},
-      {"bright backgrounds are the normal ones", "\x1b[104m", "\x1b[0;44m"},
-      {"blink and reverse on and off", "\x1b[31;5;7m\x1b[25;27m", "\x1b[0;31;5;7m\x1b[0;31m"},
-      {"bold alone", "\x1b[1m", "\x1b[0;1m"},
+      {"an empty SGR is 0", "\x1b[1;31m\x1b[m\x1b[32m", "\x1b[0;91;40m\x1b[0;37;40m\x1b[0;32;40m"},
+      {"bright backgrounds are the normal ones", "\x1b[104m", "\x1b[0;37;44m"},
+      {"blink and reverse on and off", "\x1b[31;5;7m\x1b[25;27m", "\x1b[0;31;40;5;7m\x1b[0;31;40m"},
+      {"bold alone brightens the default grey", "\x1b[1m", "\x1b[0;97;40m"},
+      {"the defaults are grey on black", "\x1b[31;42m\x1b[39;49m", "\x1b[0;31;42m\x1b[0;37;40m"},
       {"other sequences pass", "\x1b[12;40H\x1b[?25h\x1b[K", "\x1b[12;40H\x1b[?25h\x1b[K"},
   };
   for (const Case& c : cases) {
@@ -34,8 +35,8 @@ TEST(LinuxConsoleColours, ReadsEachRenditionAsTheConsoleDoes) {
 TEST(LinuxConsoleColours, KeepsItsStateAndCutSequencesAcrossCalls) {
   LinuxConsoleColours console;
   EXPECT_EQ(Printable(console.Rewrite("\x1b[9")), "");
-  EXPECT_EQ(Printable(console.Rewrite("3mx")), Printable("\x1b[0;93mx"));
-  EXPECT_EQ(Printable(console.Rewrite("\x1b[36my")), Printable("\x1b[0;96my"));
+  EXPECT_EQ(Printable(console.Rewrite("3mx")), Printable("\x1b[0;93;40mx"));
+  EXPECT_EQ(Printable(console.Rewrite("\x1b[36my")), Printable("\x1b[0;96;40my"));
 }
 
 TEST(LineDrawingReader, EachTerminalHasItsOwnTable) {
