@@ -147,6 +147,21 @@ void PosixTerminal::TakeOver() {
   // Only a terminal that is also the keyboard can answer a query.
   Write(SetupSequence(renderer_.Traits(), !tty_.Redirected()));
   TakeSize();
+  // Other writers share a virtual console (the kernel, systemd): its screen memory tells.
+  if (!tty_.Redirected()) screenMemory_ = ScreenMemoryWatch::Open(tty_.OutputFd());
+}
+
+void PosixTerminal::MendScreen() {
+  if (!screenMemory_ || !lastShown_ || restored_ || hungUp_ || renderer_.TooSmall()) return;
+  std::optional<ScreenMemory> shown = screenMemory_->Read();
+  if (!shown) {
+    screenMemory_.reset();  // gone: Ctrl+L and the repaints at the questions remain
+    return;
+  }
+  const auto damage = mender_.Judge(std::move(*shown), *lastShown_, renderer_.Traits().utf8);
+  if (!damage) return;
+  renderer_.Damage(*damage);
+  Write(renderer_.Render(*lastShown_));
 }
 
 void PosixTerminal::TakeSize() {
@@ -266,6 +281,7 @@ void PosixTerminal::WaitForInput() {
     HandleSignalEvents();
     if (!nextKey_) nextKey_ = decoder_.Next();
     if (nextKey_ || inputEnded_) return;
+    MendScreen();
 
     // Only an Esc waiting for the rest of its sequence sets a time to wake.
     std::optional<TimePoint> wakeAt;
@@ -273,26 +289,50 @@ void PosixTerminal::WaitForInput() {
     timespec timeout{};
     if (wakeAt) timeout = ToTimespec(*wakeAt - Now());
 
-    pollfd fds[2] = {{tty_.InputFd(), POLLIN, 0}, {signals_.WakeFd(), POLLIN, 0}};
-    const int ready = ppoll(fds, 2, wakeAt ? &timeout : nullptr, nullptr);
+    pollfd fds[3] = {{tty_.InputFd(), POLLIN, 0},
+                     {signals_.WakeFd(), POLLIN, 0},
+                     {screenMemory_ ? screenMemory_->WakeFd() : -1, POLLPRI, 0}};
+    const int ready = ppoll(fds, 3, wakeAt ? &timeout : nullptr, nullptr);
     if (ready < 0) {
       if (errno == EINTR) continue;
       throw FatalFailure(std::string("halvoren cannot wait for the terminal: ") +
                          std::strerror(errno));
     }
     if (ready == 0) return;  // the end of an Esc's wait
-    if (fds[1].revents != 0) continue;
+    if (fds[2].revents & (POLLERR | POLLHUP | POLLNVAL)) screenMemory_.reset();
+    if (fds[1].revents != 0 || fds[2].revents != 0) continue;  // mended at the top
     if (fds[0].revents != 0) return;
   }
 }
 
 void PosixTerminal::SleepUntil(TimePoint until) {
+  if (screenMemory_) {
+    SleepWatchingTheScreen(until);
+    return;
+  }
   const timespec at = ToTimespec(until);
   for (;;) {
     const int result = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
     if (result == 0) return;
     if (result != EINTR) return;
     HandleSignalEvents();
+  }
+}
+
+void PosixTerminal::SleepWatchingTheScreen(TimePoint until) {
+  for (;;) {
+    HandleSignalEvents();
+    MendScreen();
+    if (!screenMemory_) {
+      SleepUntil(until);
+      return;
+    }
+    const TimePoint now = Now();
+    if (now >= until) return;
+    const timespec timeout = ToTimespec(until - now);
+    pollfd fds[2] = {{signals_.WakeFd(), POLLIN, 0}, {screenMemory_->WakeFd(), POLLPRI, 0}};
+    if (ppoll(fds, 2, &timeout, nullptr) < 0 && errno != EINTR) return;
+    if (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) screenMemory_.reset();
   }
 }
 

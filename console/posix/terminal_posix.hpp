@@ -9,9 +9,11 @@
 #include "console/posix/signals_posix.hpp"
 #include "console/posix/speaker_posix.hpp"
 #include "console/posix/tty_posix.hpp"
+#include "console/posix/vcs_posix.hpp"
 #include "console/terminal.hpp"
 #include "console/terminal/key_decoder.hpp"
 #include "console/terminal/renderer.hpp"
+#include "console/terminal/screen_memory.hpp"
 
 namespace halvoren {
 
@@ -70,6 +72,10 @@ class PosixTerminal : public Terminal {
   // Resizes and resumes that the signal handlers reported.
   void HandleSignalEvents();
   void RepaintLastShown();
+  // On a virtual console: draws again what other writers changed of the last frame.
+  void MendScreen();
+  // Waits until the deadline (none: for ever), waking to mend the screen as its memory changes.
+  void SleepWatchingTheScreen(TimePoint until);
   void ReadInput();
   void TakeTerminalReplies();
   void Write(std::string_view bytes);
@@ -83,6 +89,8 @@ class PosixTerminal : public Terminal {
   Renderer renderer_;
   std::optional<Frame> lastShown_;
   std::optional<KeyEvent> nextKey_;  // taken from the decoder by a wait, handed out first
+  std::optional<ScreenMemoryWatch> screenMemory_;  // none where it cannot be read
+  ScreenMender mender_;
   TimePoint lastByteAt_{};
   int rows_ = 0;
   int columns_ = 0;
