@@ -19,6 +19,7 @@ void Put(Frame& frame, int row, int column, std::string_view codes) {
 Frame TitleFrame() {
   Frame frame;
   for (Cell& cell : frame.cells) cell = {' ', kScreen};
+  frame.clearAttribute = kScreen;  // as ClearScreen in cyan on blue leaves it
   Put(frame, 21, 50, "    Halvoren v2.0");
   Put(frame, 22, 50, "Ostrevane");
   // Code page 437 double lines: corners 201 187 200 188, runs 205, sides 186.
