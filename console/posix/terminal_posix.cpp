@@ -152,12 +152,14 @@ void PosixTerminal::TakeOver() {
 }
 
 void PosixTerminal::MendScreen() {
-  if (!screenMemory_ || !lastShown_ || restored_ || hungUp_ || renderer_.TooSmall()) return;
+  if (!screenMemory_) return;
+  // Read even with nothing to mend: reading ends the wake, which would come back at once.
   std::optional<ScreenMemory> shown = screenMemory_->Read();
   if (!shown) {
     screenMemory_.reset();  // gone: Ctrl+L and the repaints at the questions remain
     return;
   }
+  if (!lastShown_ || restored_ || hungUp_ || renderer_.TooSmall()) return;
   const auto damage = mender_.Judge(std::move(*shown), *lastShown_, renderer_.Traits().utf8);
   if (!damage) return;
   renderer_.Damage(*damage);
