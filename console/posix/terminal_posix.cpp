@@ -333,8 +333,8 @@ void PosixTerminal::SleepWatchingTheScreen(TimePoint until) {
     if (now >= until) return;
     const timespec timeout = ToTimespec(until - now);
     pollfd fds[2] = {{signals_.WakeFd(), POLLIN, 0}, {screenMemory_->WakeFd(), POLLPRI, 0}};
-    if (ppoll(fds, 2, &timeout, nullptr) < 0 && errno != EINTR) return;
-    if (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) screenMemory_.reset();
+    const bool failed = ppoll(fds, 2, &timeout, nullptr) < 0 && errno != EINTR;
+    if (failed || (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL))) screenMemory_.reset();
   }
 }
 

@@ -74,7 +74,7 @@ class PosixTerminal : public Terminal {
   void RepaintLastShown();
   // On a virtual console: draws again what other writers changed of the last frame.
   void MendScreen();
-  // Waits until the deadline (none: for ever), waking to mend the screen as its memory changes.
+  // Waits until the moment, waking to mend the screen whenever its memory changes.
   void SleepWatchingTheScreen(TimePoint until);
   void ReadInput();
   void TakeTerminalReplies();
