@@ -79,7 +79,7 @@ TEST_P(ForeignOutput, KeysLandInTheFieldCtrlLShowsTheFormAndTheClockGetsWhatItSh
   ASSERT_TRUE(run.WaitForScreen(TimeStepScreen("03-09-2024", kStartTime)));
 }
 
-TEST_P(ForeignOutput, ARefusalsQuestionShowsTheWholeScreenWithoutCtrlL) {
+TEST_P(ForeignOutput, ARefusalsQuestionShowsWholeAndCtrlLShowsItAgainWithoutAnsweringIt) {
   ProgramRun run(On(GetParam()));
   VtermSession& s = run.Session();
   ASSERT_TRUE(run.WaitForScreen(DateStepScreen(kStartDate)));
@@ -92,6 +92,30 @@ TEST_P(ForeignOutput, ARefusalsQuestionShowsTheWholeScreenWithoutCtrlL) {
   PutDateMessages(refused);
   EXPECT_TRUE(run.WaitForScreen(refused)) << run.DifferencesFrom(refused);
   EXPECT_EQ(s.Screen().BellCount(), 1);
+
+  // At the question, Ctrl+L shows it whole again and does not answer it.
+  ASSERT_TRUE(s.WaitUntilIdle());
+  s.WriteAsAnotherProgram(ForeignLines());
+  s.SendKeys("\x0c");
+  EXPECT_TRUE(run.WaitForScreen(refused)) << run.DifferencesFrom(refused);
+  ASSERT_TRUE(s.WaitUntilIdle());
+  s.SendKeys("x");
+  EXPECT_TRUE(run.WaitForScreen(DateStepScreen(kStartDate)))
+      << run.DifferencesFrom(DateStepScreen(kStartDate));
+}
+
+TEST_P(ForeignOutput, TheFinishLeavesTheScreenBlankWhateverWasWrittenOverIt) {
+  ProgramRun run(On(GetParam()));
+  VtermSession& s = run.Session();
+  ASSERT_TRUE(run.WaitForScreen(DateStepScreen(kStartDate)));
+  s.SendKeys("\r");
+  ASSERT_TRUE(run.WaitForScreen(TimeStepScreen(kStartDate, kStartTime)));
+  s.SendKeys("\r");
+  ASSERT_TRUE(run.WaitForSets(2));
+  s.WriteAsAnotherProgram(ForeignLines());
+  s.SendKeys("x");
+  ASSERT_TRUE(s.WaitForExit());
+  EXPECT_EQ(run.DifferencesFrom(BlankScreen(3, 1)), "");
 }
 
 TEST_P(ForeignOutput, TheErrorScreenAndTheRestartShowWhole) {
