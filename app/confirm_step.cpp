@@ -18,8 +18,6 @@ bool Holds(const PartCheck& check, const Text& part) {
       return CompareText(part, check.bound) <= 0;
     case PartCheck::Kind::AtLeast:
       return CompareText(part, check.bound) >= 0;
-    case PartCheck::Kind::IsNot:
-      return part != check.bound;
   }
   return false;
 }

@@ -10,13 +10,13 @@ namespace {
 
 constexpr const char* kCtrlY = "\x19";
 
-// The date taken as prefilled, then the hour 00 typed, which the step refuses.
+// The date taken as prefilled, then the hour 24 typed, which the step refuses.
 ::testing::AssertionResult ReachTheQuestion(ProgramRun& run) {
   if (!run.WaitForScreen(DateStepScreen(kStartDate))) {
     return ::testing::AssertionFailure() << "no date step";
   }
-  run.Session().SendKeys(std::string("\r") + kCtrlY + "00:15\r");
-  ExpectedScreen question = TimeStepScreen(kStartDate, "00:15");
+  run.Session().SendKeys(std::string("\r") + kCtrlY + "24:15\r");
+  ExpectedScreen question = TimeStepScreen(kStartDate, "24:15");
   PutTimeMessages(question);
   if (!run.WaitForScreen(question)) {
     return ::testing::AssertionFailure() << "no question:\n" << run.DifferencesFrom(question);
@@ -42,7 +42,7 @@ TEST_P(AnswerN, EndsWithoutSettingTheTimeAndLeavesTheScreenAsItIs) {
   const auto sets = SetsMade(run);
   ASSERT_EQ(sets.size(), 1u) << "more than the date was set:\n" << run.Log().Contents();
   EXPECT_EQ(DateOf(sets[0]), "2026-03-09");
-  ExpectedScreen leftAsItWas = TimeStepScreen(kStartDate, "00:15");
+  ExpectedScreen leftAsItWas = TimeStepScreen(kStartDate, "24:15");
   PutTimeMessages(leftAsItWas);
   EXPECT_EQ(run.DifferencesFrom(leftAsItWas), "");
   EXPECT_TRUE(SettingsRestored(run.Session()));
