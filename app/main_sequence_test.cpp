@@ -96,7 +96,8 @@ struct Outcome {
 };
 
 struct ScriptedRun {
-  explicit ScriptedRun(const testing::FakeClock::Start& start) : clock(start) {}
+  explicit ScriptedRun(const testing::FakeClock::Start& start, const char* timeZone = "UTC")
+      : zone(timeZone), clock(start) {}
 
   Outcome Play(std::string_view script) {
     terminal.Type(Keys(script));
@@ -113,7 +114,7 @@ struct ScriptedRun {
     return outcome;
   }
 
-  testing::ScopedTimeZone utc{"UTC"};
+  testing::ScopedTimeZone zone;  // before the clock, which starts at a local time
   StoryTerminal terminal;
   Console console{terminal};
   testing::FakeClock clock;
@@ -277,6 +278,29 @@ INSTANTIATE_TEST_SUITE_P(
                  {"date field", "error"},
                  "waiting"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A date whose time of day does not exist on it, in the gap when the clocks go forward: the
+// clock takes the same moment shifted forward by the gap, and the time step shows it.
+TEST(ClockChange, DateIntoTheGapSetsTheMomentAfterItAndTheTimeStepShowsIt) {
+  const struct {
+    const char* zone;
+    testing::FakeClock::Start start;
+    const char* typed;
+    const char* set;
+    const char* timeShown;
+  } cases[] = {
+      {"Europe/Berlin", {2026, 3, 28, 2, 30, 0}, "03-29-2026", "date 2026-03-29", "03:30"},
+      {"America/New_York", {2026, 3, 7, 2, 15, 0}, "03-08-2026", "date 2026-03-08", "03:15"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.zone);
+    ScriptedRun run(c.start, c.zone);
+    const Outcome outcome = run.Play(std::string("{CtrlY}") + c.typed + "{Enter}");
+    EXPECT_EQ(outcome.story, (Story{"date field", "time field"}));
+    EXPECT_EQ(outcome.sets, std::vector<std::string>{c.set});
+    EXPECT_EQ(RowText(run.terminal.LastShown(), 11, 51, 55), c.timeShown);
+  }
+}
 
 // The prefill of the date field when the run stops waiting in it.
 Text DateFieldShown(const ScriptedRun& run) {
