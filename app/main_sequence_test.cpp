@@ -68,9 +68,9 @@ class StoryTerminal : public FakeTerminal {
     typed_ = false;
     return FakeTerminal::PollKey();
   }
-  void WaitForInput() override {
+  void WaitForInput(std::optional<TimePoint> deadline) override {
     typed_ = KeysLeft() > 0;
-    FakeTerminal::WaitForInput();
+    FakeTerminal::WaitForInput(deadline);
   }
   void Show(const Frame& frame) override {
     FakeTerminal::Show(frame);
@@ -388,9 +388,9 @@ TEST(Trap, EveryFailureOnceArmedBringsTheErrorScreen) {
 // Fails the console's wait while the error screen shows.
 class FailingOnTheErrorScreen : public StoryTerminal {
  public:
-  void WaitForInput() override {
+  void WaitForInput(std::optional<TimePoint> deadline) override {
     if (Classify(LastShown()) == "error") throw Failure(kIllegalFunctionCall);
-    StoryTerminal::WaitForInput();
+    StoryTerminal::WaitForInput(deadline);
   }
 };
 

@@ -34,7 +34,7 @@ class RenderingTerminal : public Terminal {
     return step;
   }
   void Show(const Frame& frame) override { frames_.push_back(renderer_.Render(frame)); }
-  void WaitForInput() override {
+  void WaitForInput(std::optional<TimePoint>) override {
     if (steps_.empty()) throw std::logic_error("the script ended without Enter");
   }
   void SleepUntil(TimePoint until) override { now_ = until; }

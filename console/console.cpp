@@ -66,8 +66,32 @@ int Console::CursorColumn() const {
   return screen_.CursorColumn();
 }
 
+std::optional<KeyEvent> Console::PollKey() {
+  std::optional<KeyEvent> key = terminal_.PollKey();
+  // Any key counts as the operator being there, also one the console then drops.
+  if (key) waitingSince_.reset();
+  return key;
+}
+
+void Console::WaitForInput() {
+  std::optional<TimePoint> deadline;
+  if (keyWaitLimit_) {
+    if (!waitingSince_) waitingSince_ = terminal_.Now();
+    deadline = *waitingSince_ + *keyWaitLimit_;
+    // Only once a poll has found no key: a key that came in time is always taken.
+    if (terminal_.Now() >= *deadline) throw InputEnded{InputEnded::Cause::NoKeyInTime};
+  }
+  terminal_.Show(screen_.View());
+  terminal_.WaitForInput(deadline);
+}
+
+void Console::LimitKeyWaits(std::chrono::milliseconds limit) {
+  keyWaitLimit_ = limit;
+  waitingSince_.reset();
+}
+
 Text Console::ReadKey() {
-  const std::optional<KeyEvent> key = terminal_.PollKey();
+  const std::optional<KeyEvent> key = PollKey();
   if (!key) return Text{};
   if (key->kind == KeyEvent::Kind::Character) return Text(1, static_cast<char>(key->code));
   if (IsRecognisedExtendedKey(key->code)) return ExtendedKeyText(key->code);
@@ -76,10 +100,9 @@ Text Console::ReadKey() {
 
 Text Console::WaitKey() {
   for (;;) {
-    const std::optional<KeyEvent> key = terminal_.PollKey();
+    const std::optional<KeyEvent> key = PollKey();
     if (!key) {
-      terminal_.Show(screen_.View());
-      terminal_.WaitForInput();
+      WaitForInput();
       continue;
     }
     if (key->kind == KeyEvent::Kind::Character) return Text(1, static_cast<char>(key->code));
@@ -89,8 +112,7 @@ Text Console::WaitKey() {
 }
 
 void Console::WaitForKey() {
-  terminal_.Show(screen_.View());
-  terminal_.WaitForInput();
+  WaitForInput();
 }
 
 bool Console::ToneSounding() {

@@ -38,8 +38,9 @@ class Terminal {
   virtual std::optional<KeyEvent> PollKey() = 0;
   // Makes the display show the frame (sending only what changed since the last one).
   virtual void Show(const Frame& frame) = 0;
-  // Blocks until a key may be ready. Costs no CPU while it waits.
-  virtual void WaitForInput() = 0;
+  // Blocks until a key may be ready, or until the deadline when one is given. Costs no CPU
+  // while it waits.
+  virtual void WaitForInput(std::optional<TimePoint> deadline) = 0;
   // Blocks until the given moment of the monotonic clock.
   virtual void SleepUntil(TimePoint until) = 0;
   virtual TimePoint Now() = 0;

@@ -178,15 +178,15 @@ void PosixTerminal::Restore() {
   tty_.RestoreModes();
 }
 
-void PosixTerminal::HangUp() {
+void PosixTerminal::HangUp(InputEnded::Cause cause) {
   hungUp_ = true;
   Restore();
-  throw InputEnded{};
+  throw InputEnded{cause};
 }
 
 void PosixTerminal::Write(std::string_view bytes) {
   if (hungUp_ || bytes.empty()) return;
-  if (!tty_.WriteAll(bytes)) HangUp();
+  if (!tty_.WriteAll(bytes)) HangUp(InputEnded::Cause::OutputGone);
 }
 
 void PosixTerminal::Repaint() {
@@ -201,7 +201,7 @@ void PosixTerminal::HandleSignalEvents() {
   if (signals_.TakeResumed()) {
     // The stop handed the terminal back; take it again as at the start. A hang-up sends
     // SIGCONT too: then there is no terminal to take.
-    if (!tty_.EnterRawMode()) HangUp();
+    if (!tty_.EnterRawMode()) HangUp(InputEnded::Cause::HangUp);
     Write(SetupSequence(renderer_.Traits(), false));
     ArmEmergencyRestore();
     repaint = true;
@@ -234,8 +234,8 @@ void PosixTerminal::ReadInput() {
 void PosixTerminal::EndOfInput() {
   // A terminal that hangs up takes its screen along; a stream that ends leaves the output
   // there for the program's own way out.
-  if (!tty_.Redirected()) HangUp();
-  throw InputEnded{};
+  if (!tty_.Redirected()) HangUp(InputEnded::Cause::HangUp);
+  throw InputEnded{InputEnded::Cause::InputEnd};
 }
 
 void PosixTerminal::TakeTerminalReplies() {
@@ -262,15 +262,18 @@ std::optional<KeyEvent> PosixTerminal::PollKey() {
   return std::nullopt;
 }
 
-void PosixTerminal::WaitForInput() {
+void PosixTerminal::WaitForInput(std::optional<TimePoint> deadline) {
   for (;;) {
     HandleSignalEvents();
     if (!nextKey_) nextKey_ = decoder_.Next();
     if (nextKey_ || inputEnded_) return;
 
-    // Only an Esc waiting for the rest of its sequence sets a time to wake.
-    std::optional<TimePoint> wakeAt;
-    if (decoder_.Waiting()) wakeAt = lastByteAt_ + kEscapeTimeout;
+    // The deadline, or an Esc waiting for the rest of its sequence, sets a time to wake.
+    std::optional<TimePoint> wakeAt = deadline;
+    if (decoder_.Waiting()) {
+      const TimePoint escapeEnds = lastByteAt_ + kEscapeTimeout;
+      if (!wakeAt || escapeEnds < *wakeAt) wakeAt = escapeEnds;
+    }
     timespec timeout{};
     if (wakeAt) timeout = ToTimespec(*wakeAt - Now());
 
@@ -281,7 +284,7 @@ void PosixTerminal::WaitForInput() {
       throw FatalFailure(std::string("halvoren cannot wait for the terminal: ") +
                          std::strerror(errno));
     }
-    if (ready == 0) return;  // the end of an Esc's wait
+    if (ready == 0) return;  // the deadline, or the end of an Esc's wait
     if (fds[1].revents != 0) continue;
     if (fds[0].revents != 0) return;
   }

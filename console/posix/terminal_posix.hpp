@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/failure.hpp"
 #include "console/posix/signals_posix.hpp"
 #include "console/posix/speaker_posix.hpp"
 #include "console/posix/tty_posix.hpp"
@@ -40,7 +41,7 @@ class PosixTerminal : public Terminal {
 
   std::optional<KeyEvent> PollKey() override;
   void Show(const Frame& frame) override;
-  void WaitForInput() override;
+  void WaitForInput(std::optional<TimePoint> deadline) override;
   void SleepUntil(TimePoint until) override;
   TimePoint Now() override;
   void Bell() override;
@@ -72,7 +73,7 @@ class PosixTerminal : public Terminal {
   void ReadInput();
   void TakeTerminalReplies();
   void Write(std::string_view bytes);
-  [[noreturn]] void HangUp();
+  [[noreturn]] void HangUp(InputEnded::Cause cause);
   [[noreturn]] void EndOfInput();
 
   Tty tty_;
