@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 #include <poll.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <cerrno>
@@ -298,6 +299,13 @@ void PosixTerminal::SleepUntil(TimePoint until) {
     if (result != EINTR) return;
     HandleSignalEvents();
   }
+}
+
+std::string PosixTerminal::Name() const {
+  if (tty_.Redirected()) return "standard input";
+  char name[256];
+  if (ttyname_r(tty_.InputFd(), name, sizeof name) != 0) return "the terminal";
+  return name;
 }
 
 TimePoint PosixTerminal::Now() {

@@ -55,6 +55,8 @@ class PosixTerminal : public Terminal {
   const TerminalTraits& Traits() const { return renderer_.Traits(); }
   // Keys come from a redirected standard input, not from a keyboard on a terminal.
   bool Redirected() const { return tty_.Redirected(); }
+  // The terminal's device, "/dev/tty1"; "standard input" in the redirected form.
+  std::string Name() const;
   // The terminal's size as last seen (at the start or after a resize); 0 when unknown (an
   // output that is no terminal).
   int Rows() const { return rows_; }
