@@ -39,9 +39,9 @@ TEST_P(AnswerN, EndsWithoutSettingTheTimeAndLeavesTheScreenAsItIs) {
   run.Session().SendKeys(GetParam());
   ASSERT_TRUE(run.Session().WaitForExit());
   EXPECT_TRUE(EndedWithStatus(run.Session(), 0));
-  const auto sets = SetsMade(run);
-  ASSERT_EQ(sets.size(), 1u) << "more than the date was set:\n" << run.Log().Contents();
-  EXPECT_EQ(DateOf(sets[0]), "2026-03-09");
+  EXPECT_EQ(run.Log().Contents(), "") << "the clock was set";
+  EXPECT_EQ(run.Log().RtcWrites().size(), 1u)
+      << "the confirmed date did not reach the hardware clock";
   ExpectedScreen leftAsItWas = TimeStepScreen(kStartDate, "24:15");
   PutTimeMessages(leftAsItWas);
   EXPECT_EQ(run.DifferencesFrom(leftAsItWas), "");
@@ -65,11 +65,11 @@ TEST_P(AnswerOther, AsksAgainWithTheClocksTimeAndTheMessagesGone) {
   EXPECT_TRUE(run.Session().Cursor().visible);
   EXPECT_EQ(run.Session().Cursor().row, kTimeFieldRow);
   EXPECT_EQ(run.Session().Cursor().column, kFieldColumn + 5);
-  EXPECT_EQ(run.Log().Sets().size(), 1u);
+  EXPECT_EQ(run.Log().RtcWrites().size(), 1u);
 
   run.Session().SendKeys("\r");
-  ASSERT_TRUE(run.WaitForSets(2)) << run.Log().Contents();
-  EXPECT_EQ(SetsMade(run)[1], "2026-03-09 10:15:00.000000000");
+  ASSERT_TRUE(run.WaitForHardwareClockWrites(2));
+  EXPECT_EQ(run.Log().Contents(), "") << "the time confirmed as it stood was set";
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, AnswerOther, ::testing::Values("Y", "y", "\r", "m"),
