@@ -2,8 +2,8 @@
 
 #include <langinfo.h>
 #include <poll.h>
-#include <unistd.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
