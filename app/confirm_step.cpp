@@ -18,8 +18,6 @@ bool Holds(const PartCheck& check, const Text& part) {
       return CompareText(part, check.bound) <= 0;
     case PartCheck::Kind::AtLeast:
       return CompareText(part, check.bound) >= 0;
-    case PartCheck::Kind::IsNot:
-      return part != check.bound;
   }
   return false;
 }
@@ -27,10 +25,26 @@ bool Holds(const PartCheck& check, const Text& part) {
 }  // namespace
 
 void Program::ConfirmDate() {
+  stage_ = Stage::DateStep;
   ConfirmStep(DateStep(), &MainModuleState::dateField);
 }
 void Program::ConfirmTime() {
+  stage_ = Stage::TimeStep;
   ConfirmStep(TimeStep(), &MainModuleState::timeField);
+}
+
+// A field accepted exactly as it was filled from the clock confirms the clock as it runs: a
+// set would put it back by the seconds it has run since, and by a day when midnight passed
+// while the field was up. The hardware clock is written either way: the time is confirmed.
+void Program::Accept(const StepTable& step, const Text& field, const Text& prefill) {
+  const ClockReading before = clock_.Read();
+  if (field == prefill) {
+    record_.ConfirmedUnchanged(stage_, before);
+  } else {
+    step.accept(clock_, state_, field);
+    record_.ClockSet(stage_, before, clock_.Read());
+  }
+  record_.HardwareClockWritten(hardwareClock_.WriteSystemTime());
 }
 
 bool Program::Accepts(const StepTable& step) const {
@@ -47,6 +61,7 @@ void Program::ConfirmStep(const StepTable& step, Field MainModuleState::*field) 
   for (;;) {
     DrawBox(console_, step.left, step.right, step.top, step.bottom);
     state_.*field = step.prefill(clock_);
+    const Text prefill = (state_.*field).Get();
     console_.Locate(step.maskRow, kMaskColumn, kVisible);
     console_.PrintLine(step.mask);
     console_.Locate(step.promptRow, kMaskColumn, kVisible);
@@ -65,7 +80,7 @@ void Program::ConfirmStep(const StepTable& step, Field MainModuleState::*field) 
       state_.*(part.variable) = MiddleChars(text, part.start, part.width);
     }
     if (Accepts(step)) {
-      step.accept(clock_, state_, text);
+      Accept(step, text, prefill);
       return;
     }
 
@@ -75,7 +90,10 @@ void Program::ConfirmStep(const StepTable& step, Field MainModuleState::*field) 
     console_.Locate(step.secondMessageRow, kMessageColumn, kHidden);
     console_.PrintLine(step.secondMessage);
     state_.keyText = UpperCased(console_.WaitKey());
-    if (step.answerNEnds && state_.keyText == "N") EndProgram();
+    if (step.answerNEnds && state_.keyText == "N") {
+      record_.AnsweredN();
+      EndProgram();
+    }
     console_.Locate(step.firstMessageRow, 1);
     console_.PrintLine(Spaces(78));
     console_.Locate(step.secondMessageRow, 1);

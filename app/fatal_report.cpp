@@ -10,18 +10,16 @@ constexpr auto kPause = std::chrono::milliseconds(500);
 
 }  // namespace
 
-int FatalReport(Console& console, Terminal& terminal, std::string_view message, bool interactive) {
+int FatalReport(Console& console, Terminal& terminal, std::string_view message) {
   console.PrintLine("");
   console.PrintLine(Text(message));
-  if (interactive) {
-    console.PrintText("Hit any key to return to system");
-    console.Flush();
-    terminal.SleepUntil(terminal.Now() + kPause);
-    while (!console.ReadKey().empty()) {
-    }
-    console.WaitKey();
-    console.PrintLine("");
+  console.PrintText("Hit any key to return to system");
+  console.Flush();
+  terminal.SleepUntil(terminal.Now() + kPause);
+  while (!console.ReadKey().empty()) {
   }
+  console.WaitKey();
+  console.PrintLine("");
   console.HandBack();
   return 1;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 
 #include "tests/support/fake_terminal.hpp"
 #include "tests/support/screen_text.hpp"
@@ -32,7 +33,7 @@ TEST_F(FatalReportTest, InteractiveReportPausesAndIgnoresKeysTypedAhead) {
   const TimePoint start = terminal.Now();
   // The keys typed ahead are swallowed after the pause, so the report waits for a fresh key,
   // which the script does not have.
-  EXPECT_THROW(FatalReport(console, terminal, "Illegal function call in here at line 1", true),
+  EXPECT_THROW(FatalReport(console, terminal, "Illegal function call in here at line 1"),
                testing::OutOfKeys);
 
   EXPECT_EQ(RowText(Screen(), 6, 1, 39), "Illegal function call in here at line 1");
@@ -42,13 +43,27 @@ TEST_F(FatalReportTest, InteractiveReportPausesAndIgnoresKeysTypedAhead) {
   EXPECT_GE(terminal.FramesShown(), 1) << "the report was on the screen during the pause";
 }
 
-TEST_F(FatalReportTest, RedirectedReportDoesNotWait) {
-  terminal.TypeText("k");
-  EXPECT_EQ(FatalReport(console, terminal, "Setting the clock needs root", false), 1);
-  EXPECT_EQ(RowText(Screen(), 6, 1, 28), "Setting the clock needs root");
-  EXPECT_EQ(RowText(Screen(), 7), std::string(80, ' '));
-  EXPECT_EQ(terminal.KeysLeft(), 1U) << "no key is read";
-  EXPECT_TRUE(Screen().cursorVisible) << "the console is handed back";
+// A terminal whose operator types one key once the report waits for it.
+class KeyWhenAsked : public FakeTerminal {
+ public:
+  void WaitForInput(std::optional<TimePoint> deadline) override {
+    if (!typed_) TypeText("k");
+    typed_ = true;
+    FakeTerminal::WaitForInput(deadline);
+  }
+
+ private:
+  bool typed_ = false;
+};
+
+TEST(FatalReport, AKeyAfterThePauseEndsItWithStatusOneAndTheConsoleHandedBack) {
+  KeyWhenAsked terminal;
+  Console console(terminal);
+  EXPECT_EQ(FatalReport(console, terminal, "Setting the clock needs root"), 1);
+  const Frame& shown = terminal.LastShown();
+  EXPECT_EQ(RowText(shown, 2, 1, 28), "Setting the clock needs root");
+  EXPECT_TRUE(shown.cursorVisible) << "the console is not handed back";
+  EXPECT_EQ(terminal.KeysLeft(), 0U);
 }
 
 }  // namespace

@@ -1,78 +1,58 @@
-// The process entry: reads the command line, takes over the terminal, runs the program and
-// hands the terminal back on every way out.
+// The process entry: reads the command line, and runs the program on this machine's
+// terminal, clocks and log.
+#include <cerrno>
 #include <cstdio>
-#include <exception>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/fatal_report.hpp"
 #include "app/options.hpp"
-#include "app/program.hpp"
-#include "console/clock/local_clock.hpp"
-#include "console/console.hpp"
-#include "console/failure.hpp"
+#include "app/run_halvoren.hpp"
+#include "console/posix/capability_posix.hpp"
 #include "console/posix/clock_posix.hpp"
+#include "console/posix/rtc_posix.hpp"
+#include "console/posix/syslog_posix.hpp"
 #include "console/posix/terminal_posix.hpp"
 
 namespace halvoren {
 namespace {
 
-// "Illegal function call in system_clock.cpp at line 120"
-std::string Describe(const Failure& failure) {
-  std::string file = failure.Where().file;
-  if (const auto slash = file.rfind('/'); slash != std::string::npos) file.erase(0, slash + 1);
-  return std::string(ErrorMessage(failure.Code())) + " in " + file + " at line " +
-         std::to_string(failure.Where().line);
-}
-
-// Runs the program and reports what it could not recover from; the status to end with.
-int RunToTheEnd(Program& program, Console& console, Terminal& terminal, bool interactive) {
-  try {
-    program.Run();
-  } catch (const ProgramEnd& end) {
-    return end.status;
-  } catch (const InputEnded&) {
-    console.HandBack();
-    return 1;  // nothing more was confirmed
-  } catch (const Failure& failure) {
-    return FatalReport(console, terminal, Describe(failure), interactive);
-  } catch (const std::exception& failure) {
-    return FatalReport(console, terminal, failure.what(), interactive);
+class PosixPlatform : public Platform {
+ public:
+  std::optional<bool> MaySetTheClock() override { return halvoren::MaySetTheClock(); }
+  Terminal& OpenTerminal() override {
+    terminal_ = PosixTerminal::Open();
+    return *terminal_;
   }
-}
-
-int RunProgram(bool dryRun) {
-  std::unique_ptr<PosixTerminal> terminal;
-  try {
-    terminal = PosixTerminal::Open();
-  } catch (const InputEnded&) {
-    return 1;  // the output went away before anything was shown
-  } catch (const std::exception& failure) {
-    std::fprintf(stderr, "halvoren: %s\n", failure.what());
-    return 1;
+  bool Redirected() const override { return terminal_->Redirected(); }
+  std::string TerminalName() const override { return terminal_->Name(); }
+  void RestoreTerminal() override {
+    if (terminal_) terminal_->Restore();
+  }
+  RealtimeSource& SystemTime() override { return systemTime_; }
+  RtcDevice& HardwareClockDevice() override { return rtc_; }
+  AdjtimeFile& Adjtime() override { return adjtime_; }
+  SystemLog& Log() override { return log_; }
+  void SayOnStandardError(std::string_view line) override {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
   }
 
-  SystemRealtime systemTime;
-  SimulatedRealtime simulatedTime(systemTime);
-  LocalClock clock(dryRun ? static_cast<RealtimeSource&>(simulatedTime)
-                          : static_cast<RealtimeSource&>(systemTime));
-  Console console(*terminal);
-  Program program(console, clock);
+ private:
+  std::unique_ptr<PosixTerminal> terminal_;
+  SystemRealtime systemTime_;
+  PosixRtc rtc_;
+  PosixAdjtime adjtime_;
+  PosixSystemLog log_;
+};
 
-  int status = 1;
-  std::string reportFailed;
-  try {
-    status = RunToTheEnd(program, console, *terminal, !terminal->Redirected());
-  } catch (const InputEnded&) {
-    // The terminal went away during the report.
-  } catch (const std::exception& failure) {
-    reportFailed = failure.what();  // said once the terminal is back
-  }
-  terminal->Restore();
-  if (!reportFailed.empty()) std::fprintf(stderr, "halvoren: %s\n", reportFailed.c_str());
-  if (dryRun) std::fprintf(stderr, "%s\n", DryRunSummary(clock).c_str());
-  return status;
+// Writes the whole text to standard output, as --help and --version do: a write that fails
+// (a full disk, a closed output) is an error, said on standard error, status 1.
+int Print(const char* text) {
+  if (std::fputs(text, stdout) != EOF && std::fflush(stdout) == 0) return 0;
+  const int error = errno;
+  std::fprintf(stderr, "halvoren: write error: %s\n", std::strerror(error));
+  return 1;
 }
 
 }  // namespace
@@ -83,17 +63,15 @@ int main(int argc, char** argv) {
   const Options options = halvoren::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   switch (options.action) {
     case Options::Action::Help:
-      std::fputs(halvoren::kHelpText, stdout);
-      return 0;
+      return halvoren::Print(halvoren::kHelpText);
     case Options::Action::Version:
-      std::fputs(halvoren::kVersionText, stdout);
-      return 0;
+      return halvoren::Print(halvoren::kVersionText);
     case Options::Action::Usage:
-      std::fprintf(stderr, "halvoren: unknown argument '%s'\n%s", options.badArgument.c_str(),
-                   halvoren::kUsageText);
+      std::fprintf(stderr, "halvoren: %s\n%s", options.usageError.c_str(), halvoren::kUsageText);
       return 2;
     case Options::Action::Run:
       break;
   }
-  return halvoren::RunProgram(options.dryRun);
+  halvoren::PosixPlatform platform;
+  return halvoren::RunHalvoren(options, platform);
 }

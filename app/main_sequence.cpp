@@ -27,6 +27,7 @@ void Program::Run() {
     if (trapped) {
       // Out of the handler first: the failure and everything it abandoned are gone now.
       errorTrap_.inErrorScreen = true;
+      stage_ = Stage::ErrorScreen;
       ErrorScreen();
       RestartProgram();
     }
@@ -48,12 +49,15 @@ void Program::MainSequence() {
   ConfirmDate();
   ConfirmTime();
 
+  stage_ = Stage::Finish;
   try {
     state_.keyText = console_.WaitKey();
-  } catch (const InputEnded&) {
-    // Both are set: an input that ends here still finishes the program as a key does.
+  } catch (const InputEnded& ended) {
+    // Both are confirmed: an input that ends here finishes the program as a key does.
+    record_.Ended(ended.cause, stage_);
   }
   console_.ClearScreen();
+  record_.Finished();
   EndProgram();
 }
 

@@ -9,118 +9,24 @@
 
 #include "app/program.hpp"
 #include "console/failure.hpp"
-#include "console/keys.hpp"
 #include "tests/support/fake_clock.hpp"
+#include "tests/support/fake_hardware_clock.hpp"
 #include "tests/support/fake_terminal.hpp"
 #include "tests/support/screen_text.hpp"
+#include "tests/support/scripted_run.hpp"
 
 namespace halvoren {
 namespace {
 
+using testing::Classify;
 using testing::FakeTerminal;
+using testing::Keys;
+using testing::Outcome;
 using testing::RowText;
+using testing::ScriptedRun;
+using testing::StoryTerminal;
 
-constexpr Attribute kCyanOnBlue = MakeAttribute(3, 1, false);
-
-// Keys as a script: characters stand for themselves, {Name} for a named key.
-std::vector<KeyEvent> Keys(std::string_view script) {
-  static const std::map<std::string, KeyEvent, std::less<>> named = {
-      {"Enter", CharacterKey(kEnter)},    {"Esc", CharacterKey(kEsc)},
-      {"CtrlY", CharacterKey(kCtrlY)},    {"Backspace", CharacterKey(kBackspace)},
-      {"Left", ExtendedKey(scan::kLeft)}, {"Right", ExtendedKey(scan::kRight)},
-      {"Home", ExtendedKey(scan::kHome)}, {"End", ExtendedKey(scan::kEnd)},
-      {"Ins", ExtendedKey(scan::kIns)},   {"Del", ExtendedKey(scan::kDel)},
-      {"F1", ExtendedKey(scan::kF1)},
-  };
-  std::vector<KeyEvent> keys;
-  for (std::size_t i = 0; i < script.size(); ++i) {
-    if (script[i] == '{') {
-      const std::size_t close = script.find('}', i);
-      keys.push_back(named.at(std::string(script.substr(i + 1, close - i - 1))));
-      i = close;
-    } else {
-      keys.push_back(CharacterKey(static_cast<std::uint8_t>(script[i])));
-    }
-  }
-  return keys;
-}
-
-// What a shown frame is, in a word: the screens and messages a run goes through.
-std::string Classify(const Frame& frame) {
-  if (RowText(frame, 10, 20, 59) == "Program Error!  Press any key to restart") return "error";
-  if (RowText(frame, 15, 14, 44) == "Do you want to try again? (Y/N)") return "time refused";
-  if (RowText(frame, 10, 14, 56) == "Please try again. Press any key to continue") {
-    return "date refused";
-  }
-  if (frame.cursorVisible && frame.cursorRow == 6) return "date field";
-  if (frame.cursorVisible && frame.cursorRow == 11) return "time field";
-  if (testing::AllBlank(frame, kCyanOnBlue)) return "cleared";
-  return "other";
-}
-
-// A fake terminal that types each scripted key only once the program waits for it, as an
-// operator answers what the screen shows, and keeps the story of the screens shown, each
-// change of screen once.
-class StoryTerminal : public FakeTerminal {
- public:
-  std::optional<KeyEvent> PollKey() override {
-    if (!typed_) return std::nullopt;
-    typed_ = false;
-    return FakeTerminal::PollKey();
-  }
-  void WaitForInput() override {
-    typed_ = KeysLeft() > 0;
-    FakeTerminal::WaitForInput();
-  }
-  void Show(const Frame& frame) override {
-    FakeTerminal::Show(frame);
-    const std::string screen = Classify(frame);
-    if (screen == lastScreen) return;
-    lastScreen = screen;
-    ++screenChanges;
-    if (keepStory) story.push_back(screen);
-  }
-  std::vector<std::string> story;
-  std::string lastScreen;
-  int screenChanges = 0;
-  bool keepStory = true;
-
- private:
-  bool typed_ = false;
-};
-
-struct Outcome {
-  std::string ending;  // "status 0", or "waiting" when the script ran out
-  std::vector<std::string> sets;
-  std::vector<std::string> story;
-};
-
-struct ScriptedRun {
-  explicit ScriptedRun(const testing::FakeClock::Start& start) : clock(start) {}
-
-  Outcome Play(std::string_view script) {
-    terminal.Type(Keys(script));
-    Outcome outcome;
-    try {
-      program.Run();
-    } catch (const ProgramEnd& end) {
-      outcome.ending = "status " + std::to_string(end.status);
-    } catch (const testing::OutOfKeys&) {
-      outcome.ending = "waiting";
-    }
-    outcome.sets = clock.SetsMade();
-    outcome.story = terminal.story;
-    return outcome;
-  }
-
-  testing::ScopedTimeZone utc{"UTC"};
-  StoryTerminal terminal;
-  Console console{terminal};
-  testing::FakeClock clock;
-  Program program{console, clock};
-};
-
-using Story = std::vector<std::string>;
+using testing::Story;
 
 struct Scenario {
   const char* name;
@@ -151,20 +57,24 @@ TEST_P(Scenarios, Run) {
 INSTANTIATE_TEST_SUITE_P(
     Program, Scenarios,
     ::testing::Values(
-        Scenario{"EnterAcceptsThePrefill",
+        Scenario{"EnterAcceptsThePrefill", kMay14, "{Enter}{Enter}x", {}, kHappyPath},
+        Scenario{"EscAcceptsThePrefill", kMay14, "{Esc}{Esc}{F1}", {}, kHappyPath},
+        // What was filled from the clock and is accepted as it stands sets nothing, however
+        // it came back; any change is a change, also one that means the same date.
+        Scenario{"RetypedPrefillSetsNothing",
                  kMay14,
-                 "{Enter}{Enter}x",
-                 {"date 2026-05-14", "time 09:41:00"},
+                 "{CtrlY}05-14-2026{Enter}{Backspace}1{Enter}x",
+                 {},
                  kHappyPath},
-        Scenario{"EscAcceptsThePrefill",
+        Scenario{"SameDateWithSlashesIsSet",
                  kMay14,
-                 "{Esc}{Esc}{F1}",
-                 {"date 2026-05-14", "time 09:41:00"},
+                 "{CtrlY}05/14/2026{Enter}{Enter}x",
+                 {"date 2026-05-14"},
                  kHappyPath},
         Scenario{"EmptiedFieldIsRefusedAsBlank",
                  kMay14,
                  "{CtrlY}{Enter} {Enter}{Enter}x",
-                 {"date 2026-05-14", "time 09:41:00"},
+                 {},
                  {"date field", "date refused", "date field", "time field", "cleared"}},
         Scenario{"DateTypedOnlyToTheDayIsRefused",
                  kMay14,
@@ -181,22 +91,22 @@ INSTANTIATE_TEST_SUITE_P(
         Scenario{"SlashesSetTheDate",
                  kDecember22,
                  "{CtrlY}05/14/2026{Enter}{Enter}x",
-                 {"date 2026-05-14", "time 10:30:00"},
+                 {"date 2026-05-14"},
                  kHappyPath},
         Scenario{"DotsSetTheDate",
                  kDecember22,
                  "{CtrlY}05.14.2026{Enter}{Enter}x",
-                 {"date 2026-05-14", "time 10:30:00"},
+                 {"date 2026-05-14"},
                  kHappyPath},
         Scenario{"SpacesSetTheDate",
                  kDecember22,
                  "{CtrlY}05 14 2026{Enter}{Enter}x",
-                 {"date 2026-05-14", "time 10:30:00"},
+                 {"date 2026-05-14"},
                  kHappyPath},
         Scenario{"ThirtiethOfFebruaryBringsTheErrorScreen",
                  kMay14,
                  "{CtrlY}02-30-2026{Enter}k{Enter}{Enter}x",
-                 {"date 2026-05-14", "time 09:41:00"},
+                 {},
                  {"date field", "error", "date field", "time field", "cleared"}},
         Scenario{"ThirtyFirstOfAprilBringsTheErrorScreen",
                  kMay14,
@@ -216,36 +126,58 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {"date field", "date refused", "date field", "date refused"},
                  "waiting"},
-        Scenario{"HourZeroIsRefusedAndNEnds",
+        Scenario{"MidnightHourIsAccepted",
                  kMay14,
-                 "{Enter}{CtrlY}00:15{Enter}N",
-                 {"date 2026-05-14"},
+                 "{Enter}{CtrlY}00:15{Enter}x",
+                 {"time 00:15:00"},
+                 kHappyPath},
+        Scenario{"MidnightItselfIsAccepted",
+                 kMay14,
+                 "{Enter}{CtrlY}00:00{Enter}x",
+                 {"time 00:00:00"},
+                 kHappyPath},
+        Scenario{"HourPast23IsRefusedAndNEnds",
+                 kMay14,
+                 "{Enter}{CtrlY}24:15{Enter}N",
+                 {},
                  {"date field", "time field", "time refused"}},
         Scenario{"LowerCaseNEnds",
                  kMay14,
-                 "{Enter}{CtrlY}00:15{Enter}n",
-                 {"date 2026-05-14"},
+                 "{Enter}{CtrlY}24:15{Enter}n",
+                 {},
                  {"date field", "time field", "time refused"}},
+        Scenario{"MinutePast59IsRefused",
+                 kMay14,
+                 "{Enter}{CtrlY}00:60{Enter}",
+                 {},
+                 {"date field", "time field", "time refused"},
+                 "waiting"},
+        Scenario{"BlankHourIsRefused",
+                 kMay14,
+                 "{Enter}{CtrlY}{Right}{Right}:15{Enter}",
+                 {},
+                 {"date field", "time field", "time refused"},
+                 "waiting"},
         Scenario{"YesAsksAgain",
                  kMay14,
                  "{Enter}{CtrlY}24:00{Enter}y{Enter}x",
-                 {"date 2026-05-14", "time 09:41:00"},
+                 {},
                  {"date field", "time field", "time refused", "time field", "cleared"}},
         Scenario{"DotInTheTimeSetsIt",
                  kMay14,
                  "{Enter}{CtrlY}14.30{Enter}x",
-                 {"date 2026-05-14", "time 14:30:00"},
+                 {"time 14:30:00"},
                  kHappyPath},
         Scenario{"DashInTheTimeBringsTheErrorScreen",
                  kMay14,
                  "{Enter}{CtrlY}14-30{Enter}",
-                 {"date 2026-05-14"},
+                 {},
                  {"date field", "time field", "error"},
                  "waiting"},
         Scenario{"SpaceInTheTimeBringsTheErrorScreen",
                  kMay14,
                  "{Enter}{CtrlY}14 30{Enter}",
-                 {"date 2026-05-14"},
+                 {},
                  {"date field", "time field", "error"},
                  "waiting"},
         Scenario{"TwoDigitYearBringsTheErrorScreen",
@@ -255,6 +187,29 @@ INSTANTIATE_TEST_SUITE_P(
                  {"date field", "error"},
                  "waiting"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A date whose time of day does not exist on it, in the gap when the clocks go forward: the
+// clock takes the same moment shifted forward by the gap, and the time step shows it.
+TEST(ClockChange, DateIntoTheGapSetsTheMomentAfterItAndTheTimeStepShowsIt) {
+  const struct {
+    const char* zone;
+    testing::FakeClock::Start start;
+    const char* typed;
+    const char* set;
+    const char* timeShown;
+  } cases[] = {
+      {"Europe/Berlin", {2026, 3, 28, 2, 30, 0}, "03-29-2026", "date 2026-03-29", "03:30"},
+      {"America/New_York", {2026, 3, 7, 2, 15, 0}, "03-08-2026", "date 2026-03-08", "03:15"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.zone);
+    ScriptedRun run(c.start, c.zone);
+    const Outcome outcome = run.Play(std::string("{CtrlY}") + c.typed + "{Enter}");
+    EXPECT_EQ(outcome.story, (Story{"date field", "time field"}));
+    EXPECT_EQ(outcome.sets, std::vector<std::string>{c.set});
+    EXPECT_EQ(RowText(run.terminal.LastShown(), 11, 51, 55), c.timeShown);
+  }
+}
 
 // The prefill of the date field when the run stops waiting in it.
 Text DateFieldShown(const ScriptedRun& run) {
@@ -332,7 +287,13 @@ TEST(Trap, EveryFailureOnceArmedBringsTheErrorScreen) {
   StoryTerminal terminal;
   Console console(terminal);
   FailingClock clock;
-  Program program(console, clock);
+  testing::ManualRealtime time;
+  testing::FakeRtc rtc;
+  testing::FakeAdjtime adjtime;
+  HardwareClock hardwareClock(time, rtc, adjtime);
+  testing::RecordingLog log;
+  RunRecord record(log, {});
+  Program program(console, clock, hardwareClock, record);
   terminal.TypeText("kk");
   EXPECT_THROW(program.Run(), testing::OutOfKeys);
   EXPECT_EQ(terminal.story, (Story{"error"})) << "each key restarts into the same failure";
@@ -342,9 +303,9 @@ TEST(Trap, EveryFailureOnceArmedBringsTheErrorScreen) {
 // Fails the console's wait while the error screen shows.
 class FailingOnTheErrorScreen : public StoryTerminal {
  public:
-  void WaitForInput() override {
+  void WaitForInput(std::optional<TimePoint> deadline) override {
     if (Classify(LastShown()) == "error") throw Failure(kIllegalFunctionCall);
-    StoryTerminal::WaitForInput();
+    StoryTerminal::WaitForInput(deadline);
   }
 };
 
@@ -352,7 +313,12 @@ TEST(Trap, FailureOnTheErrorScreenIsNotTrapped) {
   FailingOnTheErrorScreen terminal;
   Console console(terminal);
   testing::FakeClock clock(kMay14);
-  Program program(console, clock);
+  testing::FakeRtc rtc;
+  testing::FakeAdjtime adjtime;
+  HardwareClock hardwareClock(clock.Source(), rtc, adjtime);
+  testing::RecordingLog log;
+  RunRecord record(log, {});
+  Program program(console, clock, hardwareClock, record);
   terminal.Type(Keys("{CtrlY}02-30-2026{Enter}"));
   EXPECT_THROW(program.Run(), Failure) << "it goes on to the fatal report";
 }

@@ -1,25 +1,34 @@
 #include "app/options.hpp"
 
+#include <string_view>
+
 namespace halvoren {
 
 const char* const kHelpText =
-    "Usage: halvoren [--dry-run]\n"
+    "Usage: halvoren [--dry-run] [--timeout=SECONDS]\n"
     "       halvoren --help | --version\n"
-    "Make the operator confirm, and where need be correct, the system date and then the\n"
-    "system time, on a full-screen form.\n"
+    "Make the operator confirm, and where need be correct, the system date and\n"
+    "then the system time, on a full-screen form. Each confirmed step is written\n"
+    "to the hardware clock and recorded in the system log.\n"
     "\n"
-    "  --dry-run   run on a simulated clock that starts at the real time; the system clock\n"
-    "              is never touched, and at the end one line on standard error says what\n"
-    "              the clock would read\n"
-    "  --help      show this help and exit\n"
-    "  --version   show the version and exit\n"
+    "  --dry-run          run on a simulated clock that starts at the real time:\n"
+    "                     no clock is touched and nothing is logged; at the end\n"
+    "                     standard error says what the clocks would have got\n"
+    "  --timeout=SECONDS  end when no key comes for that long at any wait, with\n"
+    "                     status 1 before the finish, 0 at the finish\n"
+    "  --help             show this help and exit\n"
+    "  --version          show the version and exit\n"
     "\n"
     "Setting the clock needs root or the CAP_SYS_TIME capability.\n"
-    "Exit status: 0 when the program ran to its end, 1 on a failure it could not\n"
-    "recover from, 2 for a bad command line.\n"
-    "See halvoren(8) for the keys, the checks and the boot-time unit.\n";
+    "Exit status: 0 when the program ran to its end; 1 when it could not do its\n"
+    "work (no right to set the clock, no terminal, the input or the output gone\n"
+    "or no key in time before the finish, a failure it could not recover from);\n"
+    "2 for a bad command line.\n"
+    "See halvoren(8) for the keys, the checks, the log and the boot-time unit.\n";
 
-const char* const kUsageText = "Usage: halvoren [--dry-run | --help | --version]\n";
+const char* const kUsageText =
+    "Usage: halvoren [--dry-run] [--timeout=SECONDS]\n"
+    "Try 'halvoren --help' for more information.\n";
 
 const char* const kVersionText =
     "halvoren " HALVOREN_VERSION
@@ -28,23 +37,68 @@ const char* const kVersionText =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
+namespace {
+
+constexpr std::string_view kTimeoutOption = "--timeout";
+// The longest wait a timeout may give: far beyond any boot, and within every clock's range.
+constexpr long long kLongestTimeout = 2'147'483'647;
+
+// A positive whole number of seconds, written in decimal digits only.
+std::optional<std::chrono::seconds> ReadSeconds(std::string_view text) {
+  if (text.empty() || text.size() > 10) return std::nullopt;
+  long long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < 1 || value > kLongestTimeout) return std::nullopt;
+  return std::chrono::seconds{value};
+}
+
+Options UsageError(std::string message) {
+  Options options;
+  options.action = Options::Action::Usage;
+  options.usageError = std::move(message);
+  return options;
+}
+
+}  // namespace
+
 Options ParseOptions(const std::vector<std::string>& arguments) {
   Options options;
-  for (const std::string& argument : arguments) {
-    if (argument == "--dry-run") {
+  std::optional<Options::Action> asked;  // --help or --version: the first one given
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+      return UsageError("unexpected argument '" + argument + "'");
+    }
+    if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "--dry-run") {
       options.dryRun = true;
     } else if (argument == "--help") {
-      options.action = Options::Action::Help;
-      return options;
+      if (!asked) asked = Options::Action::Help;
     } else if (argument == "--version") {
-      options.action = Options::Action::Version;
-      return options;
+      if (!asked) asked = Options::Action::Version;
+    } else if (argument == kTimeoutOption || argument.starts_with("--timeout=")) {
+      std::string value;
+      if (argument == kTimeoutOption) {
+        if (i + 1 == arguments.size()) return UsageError("option '--timeout' needs SECONDS");
+        value = arguments[++i];
+      } else {
+        value = argument.substr(kTimeoutOption.size() + 1);
+      }
+      options.timeout = ReadSeconds(value);
+      if (!options.timeout) {
+        return UsageError("--timeout needs a positive whole number of seconds, not '" + value +
+                          "'");
+      }
     } else {
-      options.action = Options::Action::Usage;
-      options.badArgument = argument;
-      return options;
+      return UsageError("unknown option '" + argument + "'");
     }
   }
+  if (asked) options.action = *asked;
   return options;
 }
 

@@ -1,22 +1,28 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace halvoren {
 
-// What the command line asks for. Without arguments the program runs on the real clock.
+// What the command line asks for. Without arguments the program runs on the real clock and
+// waits for the operator as long as it takes.
 struct Options {
   enum class Action { Run, Help, Version, Usage };
   Action action = Action::Run;
   bool dryRun = false;
-  std::string badArgument;  // for Action::Usage
+  std::optional<std::chrono::seconds> timeout;  // --timeout: the longest wait for a key
+  std::string usageError;                       // for Action::Usage: what is wrong, in words
 };
 
+// Reads the whole command line: a bad argument anywhere is a usage error, --help and
+// --version included; "--" ends the options, and the program takes no other arguments.
 Options ParseOptions(const std::vector<std::string>& arguments);
 
 extern const char* const kHelpText;
-extern const char* const kUsageText;
+extern const char* const kUsageText;  // the usage line and where to find more
 extern const char* const kVersionText;
 
 }  // namespace halvoren

@@ -6,39 +6,127 @@ namespace halvoren {
 namespace {
 
 using Action = Options::Action;
+using std::chrono::seconds;
 
 struct OptionsCase {
   std::vector<std::string> arguments;
   Action action;
   bool dryRun;
-  std::string badArgument;
+  std::optional<seconds> timeout;
+  std::string usageError;
 };
 
+std::string Shown(const std::vector<std::string>& arguments) {
+  std::string shown;
+  for (const std::string& argument : arguments) shown += "[" + argument + "]";
+  return shown.empty() ? "(none)" : shown;
+}
+
 TEST(Options, CommandLines) {
+  const std::optional<seconds> none;
   const std::vector<OptionsCase> cases = {
-      {{}, Action::Run, false, ""},
-      {{"--dry-run"}, Action::Run, true, ""},
-      {{"--help"}, Action::Help, false, ""},
-      {{"--version"}, Action::Version, false, ""},
-      {{"--dry-run", "--help"}, Action::Help, true, ""},
-      {{"-n"}, Action::Usage, false, "-n"},
-      {{"--dry-run", "now"}, Action::Usage, true, "now"},
-      {{"--dryrun"}, Action::Usage, false, "--dryrun"},
-      {{""}, Action::Usage, false, ""},
+      {{}, Action::Run, false, none, ""},
+      {{"--dry-run"}, Action::Run, true, none, ""},
+      {{"--help"}, Action::Help, false, none, ""},
+      {{"--version"}, Action::Version, false, none, ""},
+      {{"--dry-run", "--help"}, Action::Help, true, none, ""},
+      {{"--help", "--version"}, Action::Help, false, none, ""},
+      {{"--version", "--help"}, Action::Version, false, none, ""},
+      // A bad argument anywhere is a usage error, also after --help.
+      {{"--help", "--bogus"}, Action::Usage, false, none, "unknown option '--bogus'"},
+      {{"--bogus", "--help"}, Action::Usage, false, none, "unknown option '--bogus'"},
+      {{"-n"}, Action::Usage, false, none, "unknown option '-n'"},
+      {{"--dry-run", "now"}, Action::Usage, true, none, "unexpected argument 'now'"},
+      {{"--dryrun"}, Action::Usage, false, none, "unknown option '--dryrun'"},
+      {{"--dry-run=yes"}, Action::Usage, false, none, "unknown option '--dry-run=yes'"},
+      {{""}, Action::Usage, false, none, "unexpected argument ''"},
+      {{"-"}, Action::Usage, false, none, "unexpected argument '-'"},
+      // "--" ends the options; the program takes no other arguments.
+      {{"--"}, Action::Run, false, none, ""},
+      {{"--dry-run", "--"}, Action::Run, true, none, ""},
+      {{"--", "--help"}, Action::Usage, false, none, "unexpected argument '--help'"},
+      {{"--", "--"}, Action::Usage, false, none, "unexpected argument '--'"},
+      // The timeout, in both forms, a positive whole number of seconds.
+      {{"--timeout=30"}, Action::Run, false, seconds{30}, ""},
+      {{"--timeout", "30"}, Action::Run, false, seconds{30}, ""},
+      {{"--timeout=1", "--dry-run"}, Action::Run, true, seconds{1}, ""},
+      {{"--timeout=5", "--timeout=7"}, Action::Run, false, seconds{7}, ""},
+      {{"--timeout=007"}, Action::Run, false, seconds{7}, ""},
+      {{"--timeout=2147483647"}, Action::Run, false, seconds{2147483647}, ""},
+      {{"--timeout", "--dry-run"},
+       Action::Usage,
+       false,
+       none,
+       "--timeout needs a positive whole number of seconds, not '--dry-run'"},
+      {{"--timeout"}, Action::Usage, false, none, "option '--timeout' needs SECONDS"},
+      {{"--timeout="},
+       Action::Usage,
+       false,
+       none,
+       "--timeout needs a positive whole number of seconds, not ''"},
+      {{"--timeout=0"},
+       Action::Usage,
+       false,
+       none,
+       "--timeout needs a positive whole number of seconds, not '0'"},
+      {{"--timeout=-5"},
+       Action::Usage,
+       false,
+       none,
+       "--timeout needs a positive whole number of seconds, not '-5'"},
+      {{"--timeout=+5"},
+       Action::Usage,
+       false,
+       none,
+       "--timeout needs a positive whole number of seconds, not '+5'"},
+      {{"--timeout=1.5"},
+       Action::Usage,
+       false,
+       none,
+       "--timeout needs a positive whole number of seconds, not '1.5'"},
+      {{"--timeout= 5"},
+       Action::Usage,
+       false,
+       none,
+       "--timeout needs a positive whole number of seconds, not ' 5'"},
+      {{"--timeout=5s"},
+       Action::Usage,
+       false,
+       none,
+       "--timeout needs a positive whole number of seconds, not '5s'"},
+      {{"--timeout=2147483648"},
+       Action::Usage,
+       false,
+       none,
+       "--timeout needs a positive whole number of seconds, not '2147483648'"},
+      {{"--timeout=99999999999999999999"},
+       Action::Usage,
+       false,
+       none,
+       "--timeout needs a positive whole number of seconds, not '99999999999999999999'"},
+      {{"--timeout=30", "--help"}, Action::Help, false, seconds{30}, ""},
+      {{"--timeoutx=3"}, Action::Usage, false, none, "unknown option '--timeoutx=3'"},
   };
   for (const OptionsCase& c : cases) {
+    SCOPED_TRACE(Shown(c.arguments));
     const Options options = ParseOptions(c.arguments);
-    const std::string shown = c.arguments.empty() ? "(none)" : c.arguments.front();
-    EXPECT_EQ(options.action, c.action) << shown;
-    EXPECT_EQ(options.dryRun, c.dryRun) << shown;
-    EXPECT_EQ(options.badArgument, c.badArgument) << shown;
+    EXPECT_EQ(options.action, c.action);
+    EXPECT_EQ(options.usageError, c.usageError);
+    if (c.action == Action::Usage) continue;
+    EXPECT_EQ(options.dryRun, c.dryRun);
+    EXPECT_EQ(options.timeout, c.timeout);
   }
 }
 
 TEST(Options, HelpNamesEveryOption) {
-  for (const char* option : {"--dry-run", "--help", "--version", "CAP_SYS_TIME"}) {
+  for (const char* option :
+       {"--dry-run", "--timeout=SECONDS", "--help", "--version", "CAP_SYS_TIME"}) {
     EXPECT_NE(std::string(kHelpText).find(option), std::string::npos) << option;
   }
+}
+
+TEST(Options, TheUsageSaysWhereToLookFurther) {
+  EXPECT_NE(std::string(kUsageText).find("Try 'halvoren --help'"), std::string::npos);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/module_state.hpp"
+#include "app/run_record.hpp"
 #include "console/clock/clock_device.hpp"
+#include "console/clock/hardware_clock.hpp"
 #include "console/console.hpp"
 #include "ediinp/edit_input.hpp"
 
@@ -10,10 +12,12 @@ namespace halvoren {
 struct StepTable;
 
 // The confirmation program: the title, the date and time steps, the finish, and the error
-// trap that restarts it all after a failure.
+// trap that restarts it all after a failure. Each accepted step goes on to the hardware
+// clock, and the record keeps the story.
 class Program {
  public:
-  Program(Console& console, ClockDevice& clock) : console_(console), clock_(clock) {}
+  Program(Console& console, ClockDevice& clock, HardwareClock& hardwareClock, RunRecord& record)
+      : console_(console), clock_(clock), hardwareClock_(hardwareClock), record_(record) {}
 
   // Runs the program until it ends. Never returns: the way out is ProgramEnd (the finish, the
   // answer "N"), or a failure the trap does not take (before it is armed, or on the error
@@ -22,6 +26,8 @@ class Program {
 
   const MainModuleState& State() const { return state_; }
   const EdiinpState& EditorState() const { return editor_; }
+  // Where the program waits or last waited.
+  Stage CurrentStage() const { return stage_; }
 
  private:
   void MainSequence();
@@ -29,6 +35,8 @@ class Program {
   void ConfirmTime();
   template <typename Field>
   void ConfirmStep(const StepTable& step, Field MainModuleState::*field);
+  // The field is accepted: to the clock unless it is the prefill, then to the hardware clock.
+  void Accept(const StepTable& step, const Text& field, const Text& prefill);
   bool Accepts(const StepTable& step) const;
   void ErrorScreen();
   void RestartProgram();
@@ -36,6 +44,9 @@ class Program {
 
   Console& console_;
   ClockDevice& clock_;
+  HardwareClock& hardwareClock_;
+  RunRecord& record_;
+  Stage stage_ = Stage::DateStep;
   MainModuleState state_;
   EdiinpState editor_;
   ErrorTrap errorTrap_;

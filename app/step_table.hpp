@@ -16,7 +16,7 @@ struct FieldPart {
 
 // An acceptance test on a part, compared as text: never numeric.
 struct PartCheck {
-  enum class Kind { NotBlank, AtMost, AtLeast, IsNot };
+  enum class Kind { NotBlank, AtMost, AtLeast };
   Kind kind;
   int part;  // index into StepTable::parts
   const char* bound = "";

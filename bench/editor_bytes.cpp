@@ -38,7 +38,7 @@ class RenderingTerminal : public Terminal {
     renderer_.Invalidate();
     Show(frame);
   }
-  void WaitForInput() override {
+  void WaitForInput(std::optional<TimePoint>) override {
     if (steps_.empty()) throw std::logic_error("the script ended without Enter");
   }
   void SleepUntil(TimePoint until) override { now_ = until; }

@@ -23,7 +23,8 @@ long WholeRunBytes(const e2e::HalvorenLaunch& launch, const std::vector<std::str
   }
   if (!s.WaitForExit(5s)) throw std::runtime_error("the run did not end");
   if (!s.Ended()->exited || s.Ended()->code != 0) throw std::runtime_error("the run failed");
-  if (run.Log().Sets().size() != 2) throw std::runtime_error("the run did not set date and time");
+  // Each step accepted writes the hardware clock, whether or not it set the clock.
+  if (run.Log().RtcWrites().size() != 2) throw std::runtime_error("the run did not confirm both");
   return static_cast<long>(s.RawOutput().size());
 }
 

@@ -89,8 +89,32 @@ void Console::RepaintNow() {
   terminal_.Repaint(screen_.View());
 }
 
+std::optional<KeyEvent> Console::PollKey() {
+  std::optional<KeyEvent> key = terminal_.PollKey();
+  // Any key counts as the operator being there, also one the console then drops.
+  if (key) waitingSince_.reset();
+  return key;
+}
+
+void Console::WaitForInput() {
+  std::optional<TimePoint> deadline;
+  if (keyWaitLimit_) {
+    if (!waitingSince_) waitingSince_ = terminal_.Now();
+    deadline = *waitingSince_ + *keyWaitLimit_;
+    // Only once a poll has found no key: a key that came in time is always taken.
+    if (terminal_.Now() >= *deadline) throw InputEnded{InputEnded::Cause::NoKeyInTime};
+  }
+  ShowFrame();
+  terminal_.WaitForInput(deadline);
+}
+
+void Console::LimitKeyWaits(std::chrono::milliseconds limit) {
+  keyWaitLimit_ = limit;
+  waitingSince_.reset();
+}
+
 Text Console::ReadKey() {
-  const std::optional<KeyEvent> key = terminal_.PollKey();
+  const std::optional<KeyEvent> key = PollKey();
   if (!key) return Text{};
   if (IsCtrlL(*key)) {
     RepaintNow();
@@ -103,10 +127,9 @@ Text Console::ReadKey() {
 
 Text Console::WaitKey() {
   for (;;) {
-    const std::optional<KeyEvent> key = terminal_.PollKey();
+    const std::optional<KeyEvent> key = PollKey();
     if (!key) {
-      ShowFrame();
-      terminal_.WaitForInput();
+      WaitForInput();
       continue;
     }
     if (IsCtrlL(*key)) {
@@ -120,8 +143,7 @@ Text Console::WaitKey() {
 }
 
 void Console::WaitForKey() {
-  ShowFrame();
-  terminal_.WaitForInput();
+  WaitForInput();
 }
 
 bool Console::ToneSounding() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 
 #include "console/screen_model.hpp"
@@ -36,6 +37,11 @@ class Console {
   Text WaitKey();
   // Blocks, showing the current frame first, until ReadKey may have a key. For key loops.
   void WaitForKey();
+  // From now on a wait for a key that sees no key for this long ends the input: WaitKey and
+  // WaitForKey throw InputEnded (NoKeyInTime). The time counts from the first wait after the
+  // last key, so the time the program itself takes is not counted. Without it, waits last
+  // as long as they must.
+  void LimitKeyWaits(std::chrono::milliseconds limit);
 
   // Waits for a sounding tone to end, then sounds the bell.
   void Beep();
@@ -55,14 +61,20 @@ class Console {
   void ShowFrame();
   void RepaintNow();
   void WaitForToneToEnd();
+  // Shows the current frame and waits for input, until the key wait's limit at most.
+  void WaitForInput();
+  // Hands a key from the terminal on, and starts the count of the next wait afresh.
+  std::optional<KeyEvent> PollKey();
   // Whether a tone (or the silence of a frequency-0 tone) still occupies the speaker.
   bool ToneSounding();
 
   Terminal& terminal_;
   ScreenModel screen_;
   std::optional<TimePoint> toneEnds_;
-  bool toneAudible_ = false;  // the speaker really sounds (frequency above 0)
-  bool repaintDue_ = false;   // the next frame is drawn whole
+  std::optional<std::chrono::milliseconds> keyWaitLimit_;
+  std::optional<TimePoint> waitingSince_;  // the first wait since the last key
+  bool toneAudible_ = false;               // the speaker really sounds (frequency above 0)
+  bool repaintDue_ = false;                // the next frame is drawn whole
 };
 
 // Whether the console hands an extended key with this scan code to the program.

@@ -286,6 +286,102 @@ TEST_F(ConsoleTest, WaitForKeyShowsThenWaits) {
   EXPECT_EQ(console.ReadKey(), "k");  // the key is left for ReadKey
 }
 
+// ---- The limit on a wait for a key ----------------------------------------------------------
+
+using std::chrono::seconds;
+
+// A terminal whose one key is typed at a given moment of its clock; before that, a wait with a
+// deadline ends at the deadline.
+class KeyLaterTerminal : public FakeTerminal {
+ public:
+  KeyLaterTerminal(TimePoint at, std::uint8_t key) : at_(at), key_(key) {}
+  void WaitForInput(std::optional<TimePoint> deadline) override {
+    if (!typed_ && (!deadline || at_ <= *deadline)) {
+      SleepUntil(at_);
+      TypeText(std::string(1, static_cast<char>(key_)));
+      typed_ = true;
+    }
+    FakeTerminal::WaitForInput(deadline);
+  }
+
+ private:
+  TimePoint at_;
+  std::uint8_t key_;
+  bool typed_ = false;
+};
+
+// When a key comes, and what the wait then gives: the key, or the end for want of one.
+TEST(KeyWaitLimit, EndsTheWaitOnlyWhenNoKeyCameInTime) {
+  const struct {
+    const char* name;
+    seconds keyAt;
+    bool editorLoop;  // ReadKey and WaitForKey, as the editor waits, instead of WaitKey
+    bool keyTaken;
+  } cases[] = {
+      {"key just in time", seconds{30}, false, true},
+      {"key a second late", seconds{31}, false, false},
+      {"no key for an hour", seconds{3600}, false, false},
+      {"editor: key in time", seconds{29}, true, true},
+      {"editor: key too late", seconds{45}, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyLaterTerminal terminal(TimePoint{} + c.keyAt, 'k');
+    Console console(terminal);
+    console.LimitKeyWaits(seconds{30});
+    const auto key = [&]() -> Text {
+      if (!c.editorLoop) return console.WaitKey();
+      for (;;) {
+        if (Text k = console.ReadKey(); !k.empty()) return k;
+        console.WaitForKey();
+      }
+    };
+    if (c.keyTaken) {
+      EXPECT_EQ(key(), "k");
+      EXPECT_EQ(terminal.Now(), TimePoint{} + c.keyAt);
+      continue;
+    }
+    try {
+      key();
+      ADD_FAILURE() << "a key came after the limit";
+    } catch (const InputEnded& ended) {
+      EXPECT_EQ(ended.cause, InputEnded::Cause::NoKeyInTime);
+      EXPECT_EQ(terminal.Now(), TimePoint{} + seconds{30}) << "ended at another time";
+      EXPECT_GE(terminal.FramesShown(), 1) << "the screen was not shown while waiting";
+    }
+  }
+}
+
+// The count begins at the first wait after a key: the time the program takes between keys
+// (a tone, a pause) is not the operator's.
+TEST(KeyWaitLimit, CountsFromTheFirstWaitAfterTheLastKey) {
+  FakeTerminal terminal;
+  Console console(terminal);
+  console.LimitKeyWaits(seconds{10});
+  terminal.TypeText("a");
+  EXPECT_EQ(console.WaitKey(), "a");
+  terminal.Advance(seconds{25});
+  const TimePoint waitStarts = terminal.Now();
+  EXPECT_THROW(console.WaitKey(), InputEnded);
+  EXPECT_EQ(terminal.Now(), waitStarts + seconds{10});
+}
+
+TEST(KeyWaitLimit, EachKeyStartsTheCountAfresh) {
+  KeyLaterTerminal terminal(TimePoint{} + seconds{20}, 'k');
+  Console console(terminal);
+  console.LimitKeyWaits(seconds{30});
+  EXPECT_EQ(console.WaitKey(), "k");
+  EXPECT_THROW(console.WaitKey(), InputEnded);
+  EXPECT_EQ(terminal.Now(), TimePoint{} + seconds{50});
+}
+
+TEST(KeyWaitLimit, WithoutOneAWaitLastsAsLongAsItMust) {
+  FakeTerminal terminal;
+  Console console(terminal);
+  EXPECT_THROW(console.WaitKey(), OutOfKeys) << "the fake's way of saying: waits for ever";
+  EXPECT_EQ(terminal.Now(), TimePoint{});
+}
+
 TEST_F(ConsoleTest, FlushShowsTheCurrentFrame) {
   console.SetColor(14, 4);
   console.ClearScreen();
@@ -457,9 +553,18 @@ TEST_F(ConsoleTest, DurationTooLongFailsBeforeTheWait) {
 TEST(FakeTerminal, WaitForInputReturnsWhileKeysAreQueued) {
   FakeTerminal terminal;
   terminal.TypeText("a");
-  terminal.WaitForInput();
-  EXPECT_EQ(terminal.Waits(), 1);
+  terminal.WaitForInput(std::nullopt);
+  terminal.WaitForInput(TimePoint{} + microseconds{500});
+  EXPECT_EQ(terminal.Waits(), 2);
   EXPECT_EQ(terminal.Now(), TimePoint{}) << "waiting for a key takes no fake time";
+}
+
+TEST(FakeTerminal, WaitForInputWithADeadlineAndNoKeyMovesTheClockToIt) {
+  FakeTerminal terminal;
+  terminal.WaitForInput(TimePoint{} + microseconds{500});
+  EXPECT_EQ(terminal.Now(), TimePoint{} + microseconds{500});
+  terminal.WaitForInput(TimePoint{} + microseconds{100});  // a deadline passed: at once
+  EXPECT_EQ(terminal.Now(), TimePoint{} + microseconds{500});
 }
 
 TEST(FakeTerminal, SleepUntilNeverGoesBack) {
@@ -473,7 +578,7 @@ TEST(FakeTerminal, SleepUntilNeverGoesBack) {
 
 TEST(FakeTerminal, OutOfKeysWhenTheScriptHasNoneLeft) {
   FakeTerminal terminal;
-  EXPECT_THROW(terminal.WaitForInput(), OutOfKeys);
+  EXPECT_THROW(terminal.WaitForInput(std::nullopt), OutOfKeys);
 }
 
 }  // namespace

@@ -58,9 +58,13 @@ struct ProgramEnd {
   int status = 0;
 };
 
-// The keyboard is gone: the terminal hung up, or redirected input ended. Nothing more can be
-// confirmed: the process ends as the finish does, with status 1 unless the program was already
-// at its last wait.
-struct InputEnded {};
+// The keyboard is gone: the terminal hung up, its output went away, redirected input ended, or
+// no key came within the time the program was given. Nothing more can be confirmed: the
+// process ends as the finish does, with status 1 unless the program was already at its last
+// wait.
+struct InputEnded {
+  enum class Cause { InputEnd, HangUp, OutputGone, NoKeyInTime };
+  Cause cause = Cause::InputEnd;
+};
 
 }  // namespace halvoren

@@ -41,8 +41,9 @@ class Terminal {
   // Makes the display show the frame by drawing all of it, whatever it shows now: other
   // writers (the kernel, systemd, wall) may have changed it.
   virtual void Repaint(const Frame& frame) = 0;
-  // Blocks until a key may be ready. Costs no CPU while it waits.
-  virtual void WaitForInput() = 0;
+  // Blocks until a key may be ready, or until the deadline when one is given. Costs no CPU
+  // while it waits.
+  virtual void WaitForInput(std::optional<TimePoint> deadline) = 0;
   // Blocks until the given moment of the monotonic clock.
   virtual void SleepUntil(TimePoint until) = 0;
   virtual TimePoint Now() = 0;

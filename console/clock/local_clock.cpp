@@ -42,6 +42,14 @@ std::optional<std::time_t> ToRealtime(const ClockReading& wanted, int isDst) {
   return seconds;
 }
 
+// Where a local time falls in the gap of a clock change, mktime takes it with the offset
+// from before the change, which is the same moment shifted forward by the gap: 02:30 on the
+// night the clocks go from 02:00 to 03:00 becomes 03:30.
+std::time_t AfterTheGap(const ClockReading& wanted) {
+  std::tm local = ToLocalFields(wanted, -1);
+  return std::mktime(&local);
+}
+
 }  // namespace
 
 std::tm ToLocalFields(const ClockReading& reading, int isDst) {
@@ -69,7 +77,7 @@ void LocalClock::SetDate(int year, int month, int day) {
   wanted.year = year;
   wanted.month = month;
   wanted.day = day;
-  SetLocal(wanted, local.tm_isdst, now.tv_nsec);
+  SetLocal(wanted, local.tm_isdst, now.tv_nsec, Gap::ShiftForward);
 }
 
 void LocalClock::SetTime(int hour, int minute, int second, int hundredths) {
@@ -80,14 +88,15 @@ void LocalClock::SetTime(int hour, int minute, int second, int hundredths) {
   wanted.hour = hour;
   wanted.minute = minute;
   wanted.second = second;
-  SetLocal(wanted, local.tm_isdst, hundredths * kNanosecondsPerHundredth);
+  SetLocal(wanted, local.tm_isdst, hundredths * kNanosecondsPerHundredth, Gap::Refuse);
 }
 
 // A local time in the repeated hour of a clock change exists twice: the one with the clock's
 // present offset is taken, so a set there does not jump an hour.
-void LocalClock::SetLocal(const ClockReading& wanted, int presentIsDst, long nanoseconds) {
+void LocalClock::SetLocal(const ClockReading& wanted, int presentIsDst, long nanoseconds, Gap gap) {
   std::optional<std::time_t> seconds = ToRealtime(wanted, presentIsDst);
   if (!seconds) seconds = ToRealtime(wanted, -1);
+  if (!seconds && gap == Gap::ShiftForward) seconds = AfterTheGap(wanted);
   if (!seconds) throw Failure(kIllegalFunctionCall);
   source_.Set({*seconds, nanoseconds});
 }

@@ -9,8 +9,10 @@
 namespace halvoren {
 
 // The clock device of this system: a realtime source read and set in local time, so TZ counts.
-// It refuses what calendar.hpp does not accept and a local time that does not exist (one in
-// the gap when the clocks go forward); what it accepts goes to the source, which may refuse too.
+// It refuses what calendar.hpp does not accept. A date keeps the time of day; where that time
+// does not exist on the new date (it falls in the gap when the clocks go forward), the date is
+// set at the same moment shifted forward by the gap. A time of day in the gap is refused. What
+// it accepts goes to the source, which may refuse too.
 class LocalClock : public ClockDevice {
  public:
   explicit LocalClock(RealtimeSource& source) : source_(source) {}
@@ -19,7 +21,8 @@ class LocalClock : public ClockDevice {
   void SetTime(int hour, int minute, int second, int hundredths) override;
 
  private:
-  void SetLocal(const ClockReading& wanted, int presentIsDst, long nanoseconds);
+  enum class Gap { Refuse, ShiftForward };  // a local time that does not exist
+  void SetLocal(const ClockReading& wanted, int presentIsDst, long nanoseconds, Gap gap);
   RealtimeSource& source_;
 };
 

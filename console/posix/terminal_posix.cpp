@@ -3,6 +3,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
@@ -194,15 +195,15 @@ void PosixTerminal::Restore() {
   tty_.RestoreModes();
 }
 
-void PosixTerminal::HangUp() {
+void PosixTerminal::HangUp(InputEnded::Cause cause) {
   hungUp_ = true;
   Restore();
-  throw InputEnded{};
+  throw InputEnded{cause};
 }
 
 void PosixTerminal::Write(std::string_view bytes) {
   if (hungUp_ || bytes.empty()) return;
-  if (!tty_.WriteAll(bytes)) HangUp();
+  if (!tty_.WriteAll(bytes)) HangUp(InputEnded::Cause::OutputGone);
 }
 
 void PosixTerminal::RepaintLastShown() {
@@ -217,7 +218,7 @@ void PosixTerminal::HandleSignalEvents() {
   if (signals_.TakeResumed()) {
     // The stop handed the terminal back; take it again as at the start. A hang-up sends
     // SIGCONT too: then there is no terminal to take.
-    if (!tty_.EnterRawMode()) HangUp();
+    if (!tty_.EnterRawMode()) HangUp(InputEnded::Cause::HangUp);
     Write(SetupSequence(renderer_.Traits(), false));
     ArmEmergencyRestore();
     repaint = true;
@@ -250,8 +251,8 @@ void PosixTerminal::ReadInput() {
 void PosixTerminal::EndOfInput() {
   // A terminal that hangs up takes its screen along; a stream that ends leaves the output
   // there for the program's own way out.
-  if (!tty_.Redirected()) HangUp();
-  throw InputEnded{};
+  if (!tty_.Redirected()) HangUp(InputEnded::Cause::HangUp);
+  throw InputEnded{InputEnded::Cause::InputEnd};
 }
 
 void PosixTerminal::TakeTerminalReplies() {
@@ -278,16 +279,19 @@ std::optional<KeyEvent> PosixTerminal::PollKey() {
   return std::nullopt;
 }
 
-void PosixTerminal::WaitForInput() {
+void PosixTerminal::WaitForInput(std::optional<TimePoint> deadline) {
   for (;;) {
     HandleSignalEvents();
     if (!nextKey_) nextKey_ = decoder_.Next();
     if (nextKey_ || inputEnded_) return;
     MendScreen();
 
-    // Only an Esc waiting for the rest of its sequence sets a time to wake.
-    std::optional<TimePoint> wakeAt;
-    if (decoder_.Waiting()) wakeAt = lastByteAt_ + kEscapeTimeout;
+    // The deadline, or an Esc waiting for the rest of its sequence, sets a time to wake.
+    std::optional<TimePoint> wakeAt = deadline;
+    if (decoder_.Waiting()) {
+      const TimePoint escapeEnds = lastByteAt_ + kEscapeTimeout;
+      if (!wakeAt || escapeEnds < *wakeAt) wakeAt = escapeEnds;
+    }
     timespec timeout{};
     if (wakeAt) timeout = ToTimespec(*wakeAt - Now());
 
@@ -300,7 +304,7 @@ void PosixTerminal::WaitForInput() {
       throw FatalFailure(std::string("halvoren cannot wait for the terminal: ") +
                          std::strerror(errno));
     }
-    if (ready == 0) return;  // the end of an Esc's wait
+    if (ready == 0) return;  // the deadline, or the end of an Esc's wait
     if (fds[2].revents & (POLLERR | POLLHUP | POLLNVAL)) screenMemory_.reset();
     if (fds[1].revents != 0 || fds[2].revents != 0) continue;  // mended at the top
     if (fds[0].revents != 0) return;
@@ -336,6 +340,13 @@ void PosixTerminal::SleepWatchingTheScreen(TimePoint until) {
     const bool failed = ppoll(fds, 2, &timeout, nullptr) < 0 && errno != EINTR;
     if (failed || (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL))) screenMemory_.reset();
   }
+}
+
+std::string PosixTerminal::Name() const {
+  if (tty_.Redirected()) return "standard input";
+  char name[256];
+  if (ttyname_r(tty_.InputFd(), name, sizeof name) != 0) return "the terminal";
+  return name;
 }
 
 TimePoint PosixTerminal::Now() {

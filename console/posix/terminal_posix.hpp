@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/failure.hpp"
 #include "console/posix/signals_posix.hpp"
 #include "console/posix/speaker_posix.hpp"
 #include "console/posix/tty_posix.hpp"
@@ -43,7 +44,7 @@ class PosixTerminal : public Terminal {
   std::optional<KeyEvent> PollKey() override;
   void Show(const Frame& frame) override;
   void Repaint(const Frame& frame) override;
-  void WaitForInput() override;
+  void WaitForInput(std::optional<TimePoint> deadline) override;
   void SleepUntil(TimePoint until) override;
   TimePoint Now() override;
   void Bell() override;
@@ -57,6 +58,8 @@ class PosixTerminal : public Terminal {
   const TerminalTraits& Traits() const { return renderer_.Traits(); }
   // Keys come from a redirected standard input, not from a keyboard on a terminal.
   bool Redirected() const { return tty_.Redirected(); }
+  // The terminal's device, "/dev/tty1"; "standard input" in the redirected form.
+  std::string Name() const;
   // The terminal's size as last seen (at the start or after a resize); 0 when unknown (an
   // output that is no terminal).
   int Rows() const { return rows_; }
@@ -79,7 +82,7 @@ class PosixTerminal : public Terminal {
   void ReadInput();
   void TakeTerminalReplies();
   void Write(std::string_view bytes);
-  [[noreturn]] void HangUp();
+  [[noreturn]] void HangUp(InputEnded::Cause cause);
   [[noreturn]] void EndOfInput();
 
   Tty tty_;

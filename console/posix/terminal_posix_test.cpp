@@ -167,7 +167,7 @@ void EchoKeysUntilQ(PosixTerminal& terminal) {
   for (;;) {
     const std::optional<KeyEvent> key = terminal.PollKey();
     if (!key) {
-      terminal.WaitForInput();
+      terminal.WaitForInput(std::nullopt);
       continue;
     }
     Mark("key " + Describe(*key) + " size " + std::to_string(terminal.Rows()) + "x" +
@@ -180,7 +180,7 @@ void WaitForever(PosixTerminal& terminal) {
   for (;;) {
     while (terminal.PollKey()) {
     }
-    terminal.WaitForInput();
+    terminal.WaitForInput(std::nullopt);
   }
 }
 
@@ -760,7 +760,7 @@ int EchoKeysUntilTheEnd(PosixTerminal& terminal) {
     EchoKeysUntilQ(terminal);
   } catch (const InputEnded&) {
     Mark("ended");
-    terminal.WaitForInput();  // returns at once
+    terminal.WaitForInput(std::nullopt);  // returns at once
     try {
       terminal.PollKey();
     } catch (const InputEnded&) {
@@ -915,7 +915,7 @@ TEST(RedirectedInput, TakesFromTheStreamOnlyTheBytesOfTheKeysItRead) {
         Mark("key " + Describe(*key));
         break;
       }
-      terminal->WaitForInput();
+      terminal->WaitForInput(std::nullopt);
     }
     terminal->Restore();
     return 0;
@@ -944,6 +944,86 @@ TEST(RedirectedInput, NoTerminalAndNoReadableInputIsFatal) {
   close(output[1]);
   EXPECT_NE(ReadToTheEnd(output[0]).find("fatal halvoren needs a terminal"), std::string::npos);
   close(output[0]);
+}
+
+// Waits for keys until the end, and tells by the exit status why it came: 10 and the cause.
+int StatusOfTheEnd(PosixTerminal& terminal) {
+  try {
+    WaitForever(terminal);
+  } catch (const InputEnded& ended) {
+    return 10 + static_cast<int>(ended.cause);
+  }
+  return 0;  // the wait never ends but by the end of the input
+}
+
+// The end says what ended: the stream of keys, or the output the frames went to.
+TEST(RedirectedInput, TheEndSaysWhetherTheInputEndedOrTheOutputWent) {
+  const struct {
+    const char* name;
+    const char* output;  // where the frames go: nullptr for a pipe
+    InputEnded::Cause cause;
+  } cases[] = {
+      {"stream ended", nullptr, InputEnded::Cause::InputEnd},
+      {"output full", "/dev/full", InputEnded::Cause::OutputGone},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyStream keys;
+    keys.Send("z");
+    keys.CloseWrite();
+    int output[2];
+    ASSERT_EQ(pipe(output), 0);
+    const int frames = c.output ? open(c.output, O_WRONLY | O_CLOEXEC) : output[1];
+    const pid_t pid = RunWithoutTerminal(keys.read, frames, [] {
+      try {
+        auto terminal = PosixTerminal::Open();
+        return StatusOfTheEnd(*terminal);
+      } catch (const InputEnded& ended) {
+        return 10 + static_cast<int>(ended.cause);
+      }
+    });
+    if (c.output) close(frames);
+    close(output[1]);
+    ReadToTheEnd(output[0]);
+    close(output[0]);
+    EXPECT_EQ(ExitStatusOf(pid), 10 + static_cast<int>(c.cause));
+  }
+}
+
+TEST(PosixTerminalOnPty, AHangUpSaysSo) {
+  PtyChild child("xterm", [] {
+    signal(SIGHUP, SIG_IGN);
+    auto terminal = PosixTerminal::Open();
+    Mark("open");
+    return StatusOfTheEnd(*terminal);
+  });
+  ASSERT_TRUE(child.ReadUntil("open"));
+  child.HangUp();
+  const int status = child.WaitForExit();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 10 + static_cast<int>(InputEnded::Cause::HangUp));
+}
+
+// A wait with a deadline and no key returns once the deadline has passed, not before.
+TEST(RedirectedInput, AWaitWithADeadlineEndsAtIt) {
+  KeyStream keys;  // kept open: no key, no end
+  int output[2];
+  ASSERT_EQ(pipe(output), 0);
+  const pid_t pid = RunWithoutTerminal(keys.read, output[1], [&keys] {
+    close(keys.write);  // only the parent's end keeps the stream open
+    auto terminal = PosixTerminal::Open();
+    const TimePoint deadline = terminal->Now() + std::chrono::milliseconds(100);
+    terminal->WaitForInput(deadline);
+    const bool keyless = !terminal->PollKey().has_value();
+    const bool inTime = terminal->Now() >= deadline;
+    terminal->Restore();
+    return keyless && inTime ? 0 : 1;
+  });
+  close(output[1]);
+  ReadToTheEnd(output[0]);
+  close(output[0]);
+  kill(pid, SIGKILL);  // a wait that did not end fails here instead of running on
+  EXPECT_EQ(ExitStatusOf(pid), 0);
 }
 
 }  // namespace

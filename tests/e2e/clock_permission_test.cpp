@@ -40,7 +40,8 @@ TEST(ClockPermission, DeniedGivesThePlainReportAndStatusOne) {
   EXPECT_EQ(run.Log().Contents(), "");
 }
 
-TEST(ClockPermission, NotNeededToShowTheDateStep) {
+// A refusal that the check of the capability cannot see comes only at the set.
+TEST(ClockPermission, ARefusalTheCheckCannotSeeStillShowsTheDateStep) {
   HalvorenLaunch launch = Halvoren();
   launch.denyClockPermission = true;
   ProgramRun run(launch);
@@ -69,9 +70,18 @@ TEST(DryRun, RunsTheWholeProgramAndNeverSetsTheClock) {
   EXPECT_EQ(run.DifferencesFrom(BlankScreen(3, 1)), "");
 
   EXPECT_EQ(run.Log().Contents(), "") << "the dry run set the clock";
+  EXPECT_TRUE(run.Log().RtcWrites().empty()) << "the dry run wrote the hardware clock";
+  EXPECT_TRUE(run.Log().SyslogLines().empty()) << "the dry run logged";
   const std::string& reported = s.StandardError();
-  EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1) << reported;
+  // What the hardware clock would have got after each step, then what the clock would read.
+  EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 3) << reported;
   EXPECT_TRUE(reported.ends_with("\n")) << reported;
+  EXPECT_TRUE(std::regex_search(reported, std::regex("^halvoren: dry run: the hardware clock "
+                                                     "/dev/rtc0 would have been set to "
+                                                     "2026-05-14 10:15:[0-5][0-9] UTC\n")))
+      << reported;
+  EXPECT_NE(reported.find("would have been set to 2026-05-14 14:30:00 UTC\n"), std::string::npos)
+      << reported;
   // The simulated clock took the date and the time typed and has run on for a few seconds.
   EXPECT_TRUE(std::regex_search(reported, std::regex("05-14-2026 14:30:[0-5][0-9]\n$")))
       << reported;

@@ -113,8 +113,8 @@ TEST(ErrorScreen, EveryRestartIsAFullOneAndNothingAccumulates) {
   }
   ASSERT_TRUE(run.WaitForScreen(DateStepScreen(kStartDate)));
   s.SendKeys("\r\r");
-  ASSERT_TRUE(run.WaitForSets(2)) << run.Log().Contents();
-  EXPECT_EQ(DateOf(SetsMade(run)[0]), "2026-03-09");
+  ASSERT_TRUE(run.WaitForHardwareClockWrites(2));
+  EXPECT_EQ(run.Log().Contents(), "") << "confirming the clock as it stood set it";
   s.SendKeys("x");
   ASSERT_TRUE(s.WaitForExit());
   EXPECT_TRUE(EndedWithStatus(s, 0));

@@ -14,23 +14,64 @@
 
 namespace halvoren::e2e {
 
-FakeClockLog::FakeClockLog() {
+namespace {
+
+std::string FreshFile(const char* kind) {
   const char* directory = std::getenv("TMPDIR");
   std::string pattern =
-      std::string(directory && *directory ? directory : "/tmp") + "/halvoren-fake-clock-XXXXXX";
+      std::string(directory && *directory ? directory : "/tmp") + "/halvoren-" + kind + "-XXXXXX";
   const int fd = mkstemp(pattern.data());
   if (fd < 0) throw std::system_error(errno, std::generic_category(), "mkstemp");
   close(fd);
-  path_ = pattern;
+  return pattern;
 }
 
+std::string ContentsOf(const std::string& path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> LinesOf(const std::string& path) {
+  std::vector<std::string> lines;
+  std::istringstream in(ContentsOf(path));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+FakeClockLog::FakeClockLog()
+    : path_(FreshFile("fake-clock")),
+      rtcPath_(FreshFile("fake-rtc")),
+      syslogPath_(FreshFile("fake-syslog")),
+      adjtimePath_(FreshFile("fake-adjtime")) {}
+
 FakeClockLog::~FakeClockLog() {
-  std::remove(path_.c_str());
+  for (const std::string* path : {&path_, &rtcPath_, &syslogPath_, &adjtimePath_}) {
+    std::remove(path->c_str());
+  }
 }
 
 std::string FakeClockLog::Contents() const {
-  std::ifstream in(path_);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return ContentsOf(path_);
+}
+
+std::vector<std::string> FakeClockLog::RtcWrites() const {
+  return LinesOf(rtcPath_);
+}
+
+std::vector<std::string> FakeClockLog::SyslogLines() const {
+  static const std::regex kProcessId(R"(^(\S+ [^\[ ]+)\[[0-9]+\](: .*)$)");
+  std::vector<std::string> lines;
+  for (const std::string& line : LinesOf(syslogPath_)) {
+    std::smatch m;
+    lines.push_back(std::regex_match(line, m, kProcessId) ? m.str(1) + m.str(2) : line);
+  }
+  return lines;
+}
+
+void FakeClockLog::WriteAdjtime(std::string_view text) const {
+  std::ofstream(adjtimePath_) << text;
 }
 
 std::vector<ClockSet> FakeClockLog::Sets() const {

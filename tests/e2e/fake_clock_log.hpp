@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace halvoren::e2e {
@@ -12,7 +13,9 @@ struct ClockSet {
   std::string call;  // "clock_settime" or "settimeofday"
 };
 
-// A fresh, empty file for the preloaded fake clock to append its sets to; removed at the end.
+// Fresh, empty files for the preloaded fakes to write to, removed at the end: the sets of the
+// system clock, the writes of the hardware clock and the lines of the system log; and the
+// file the fake reads in place of /etc/adjtime, when a test writes one.
 class FakeClockLog {
  public:
   FakeClockLog();
@@ -26,8 +29,22 @@ class FakeClockLog {
   // read so throws, so a change of the format cannot pass for "no sets".
   std::vector<ClockSet> Sets() const;
 
+  const std::string& RtcPath() const { return rtcPath_; }
+  // "/dev/rtc0 2026-05-14 14:30:00", one line per write the hardware clock took.
+  std::vector<std::string> RtcWrites() const;
+
+  const std::string& SyslogPath() const { return syslogPath_; }
+  // "authpriv.notice halvoren: <line>", the process id left out.
+  std::vector<std::string> SyslogLines() const;
+
+  const std::string& AdjtimePath() const { return adjtimePath_; }
+  void WriteAdjtime(std::string_view text) const;
+
  private:
   std::string path_;
+  std::string rtcPath_;
+  std::string syslogPath_;
+  std::string adjtimePath_;
 };
 
 // Epoch seconds of a time given in UTC.

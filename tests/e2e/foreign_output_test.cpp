@@ -111,7 +111,7 @@ TEST_P(ForeignOutput, TheFinishLeavesTheScreenBlankWhateverWasWrittenOverIt) {
   s.SendKeys("\r");
   ASSERT_TRUE(run.WaitForScreen(TimeStepScreen(kStartDate, kStartTime)));
   s.SendKeys("\r");
-  ASSERT_TRUE(run.WaitForSets(2));
+  ASSERT_TRUE(run.WaitForHardwareClockWrites(2));  // both confirmed as filled
   s.WriteAsAnotherProgram(ForeignLines());
   s.SendKeys("x");
   ASSERT_TRUE(s.WaitForExit());

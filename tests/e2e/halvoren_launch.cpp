@@ -24,13 +24,21 @@ VtermSession::Options Options(const HalvorenLaunch& launch, const FakeClockLog& 
   options.launch.environment = {
       {"TERM", launch.term},
       {"LANG", "C.UTF-8"},
-      {"TZ", "UTC"},
+      {"TZ", launch.timeZone},
       {"LD_PRELOAD", launch.fakeClock},
       {"HALVOREN_FAKE_CLOCK_START", std::to_string(launch.clockStart)},
       {"HALVOREN_FAKE_CLOCK_LOG", log.Path()},
       {"HALVOREN_FAKE_CLOCK_EPERM", launch.denyClockPermission ? "1" : "0"},
+      {"HALVOREN_FAKE_CLOCK_NO_CAP_SYS_TIME", launch.denyClockCapability ? "1" : "0"},
+      {"HALVOREN_FAKE_RTC_LOG", log.RtcPath()},
+      {"HALVOREN_FAKE_RTC_ERROR", launch.rtcError},
+      {"HALVOREN_FAKE_SYSLOG", log.SyslogPath()},
       {"ASAN_OPTIONS", SanitizerOptions()},
   };
+  if (!launch.adjtime.empty()) {
+    log.WriteAdjtime(launch.adjtime);
+    options.launch.environment.emplace_back("HALVOREN_FAKE_ADJTIME", log.AdjtimePath());
+  }
   return options;
 }
 

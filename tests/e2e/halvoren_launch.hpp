@@ -9,13 +9,18 @@
 
 namespace halvoren::e2e {
 
-// How the program under test is started: always on the preloaded fake clock, in UTC, so that
-// nothing it does can reach the machine's clock and every set it makes is in the log.
+// How the program under test is started: always on the preloaded fake clock, hardware clock
+// and system log, so that nothing it does can reach the machine's, and every set and every
+// line it logs is in the files of the log.
 struct HalvorenLaunch {
-  std::string program;       // the halvoren executable
-  std::string fakeClock;     // the preload library
-  std::time_t clockStart{};  // epoch seconds the fake clock starts at
-  bool denyClockPermission = false;
+  std::string program;               // the halvoren executable
+  std::string fakeClock;             // the preload library
+  std::time_t clockStart{};          // epoch seconds the fake clock starts at
+  bool denyClockPermission = false;  // every set is answered EPERM
+  bool denyClockCapability = false;  // capget says CAP_SYS_TIME is missing
+  std::string rtcError;              // an errno name for the hardware clock, "EBUSY"
+  std::string adjtime;               // the text of /etc/adjtime; empty: there is none
+  std::string timeZone = "UTC";
   std::vector<std::string> arguments;
   std::string term = "xterm-256color";
   ScreenSize size;

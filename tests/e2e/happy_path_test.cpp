@@ -69,8 +69,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HappyRun{"TypedDateAndTime", std::string(kCtrlY) + "05-14-2026\r",
                                "05-14-2026", std::string(kCtrlY) + "14:30\r", "14:30", "2026-05-14",
                                "2026-05-14 14:30:00.000000000"},
-                      HappyRun{"EnterTakesWhatTheClockShows", "\r", kStartDate, "\r", kStartTime,
-                               "2026-03-09", "2026-03-09 10:15:00.000000000"},
                       HappyRun{"EscCountsAsEnter", std::string(kCtrlY) + "12-31-2027\x1b",
                                "12-31-2027", std::string(kCtrlY) + "23:59\x1b", "23:59",
                                "2027-12-31", "2027-12-31 23:59:00.000000000"},
@@ -81,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
                                "05 14 2026", std::string(kCtrlY) + "09:05\r", "09:05", "2026-05-14",
                                "2026-05-14 09:05:00.000000000"},
                       HappyRun{"TheFirstYearTheStepTakes", std::string(kCtrlY) + "01-01-1989\r",
-                               "01-01-1989", "\r", kStartTime, "1989-01-01",
-                               "1989-01-01 10:15:00.000000000"}),
+                               "01-01-1989", std::string(kCtrlY) + "10:16\r", "10:16", "1989-01-01",
+                               "1989-01-01 10:16:00.000000000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

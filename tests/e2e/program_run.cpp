@@ -16,4 +16,9 @@ bool ProgramRun::WaitForSets(size_t count, std::chrono::milliseconds timeout) {
   return session_.WaitUntilIdle(timeout);
 }
 
+bool ProgramRun::WaitForHardwareClockWrites(size_t count, std::chrono::milliseconds timeout) {
+  if (!session_.WaitFor([&] { return log_.RtcWrites().size() >= count; }, timeout)) return false;
+  return session_.WaitUntilIdle(timeout);
+}
+
 }  // namespace halvoren::e2e

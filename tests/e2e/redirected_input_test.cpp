@@ -1,6 +1,6 @@
 // The program with its keys from a pipe instead of a terminal: the keys are decoded as a
 // terminal's, and the end of the input ends the program, with status 0 only when both the date
-// and the time had already been confirmed.
+// and the time had already been confirmed. Confirming what the clock shows sets nothing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -92,22 +92,20 @@ TEST_P(RedirectedInput, KeysFromAPipe) {
   EXPECT_EQ(run.sets, c.sets);
 }
 
-const std::string kDateSet = "2026-03-09 10:15:05";
-const std::string kTimeSet = "2026-03-09 10:15:00";
 const std::string kTypedDateSet = "2026-05-14 10:15:05";
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, RedirectedInput,
-    ::testing::Values(PipedCase{"BothConfirmedThenAKey", "\r\rx", 0, {kDateSet, kTimeSet}},
-                      PipedCase{"EndAtTheFinishCountsAsItsKey", "\r\r", 0, {kDateSet, kTimeSet}},
-                      PipedCase{"EndInTheTimeFieldConfirmsNothingMore", "\r", 1, {kDateSet}},
+    ::testing::Values(PipedCase{"BothConfirmedThenAKey", "\r\rx", 0, {}},
+                      PipedCase{"EndAtTheFinishCountsAsItsKey", "\r\r", 0, {}},
+                      PipedCase{"EndInTheTimeFieldConfirmsNothingMore", "\r", 1, {}},
                       PipedCase{"EndBeforeAnythingIsConfirmed", "", 1, {}},
                       // Ctrl+Y, a typed date and an arrow key sent as xterm sends them.
                       PipedCase{"TerminalSequencesAreDecoded",
                                 "\x19"
                                 "05-14-2026\x1b[D\x1b[C\r\rx",
                                 0,
-                                {kTypedDateSet, "2026-05-14 10:15:00"}}),
+                                {kTypedDateSet}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -126,7 +126,9 @@ TEST_P(ScreensAsRead, EveryScreenShowsAsOnXterm) {
   ASSERT_TRUE(Shows("the time step again", TimeStepScreen(kStartDate, kStartTime)));
 
   ASSERT_NO_FATAL_FAILURE(Type("\r"));
-  ASSERT_EQ(log_.Sets().size(), 2u) << log_.Contents();
+  // Both steps confirmed as filled: the hardware clock written twice, the clock never set.
+  ASSERT_EQ(log_.RtcWrites().size(), 2u) << log_.Contents();
+  EXPECT_TRUE(log_.Sets().empty()) << log_.Contents();
   session_.SendKeys("x");
   ASSERT_TRUE(session_.WaitForExit());
   EXPECT_TRUE(Shows("the finish", BlankScreen(3, 1)));

@@ -10,13 +10,13 @@ namespace {
 
 constexpr const char* kCtrlY = "\x19";
 
-// The date taken as prefilled, then the hour 00 typed, which the step refuses.
+// The date taken as prefilled, then the hour 24 typed, which the step refuses.
 ::testing::AssertionResult ReachTheQuestion(ProgramRun& run) {
   if (!run.WaitForScreen(DateStepScreen(kStartDate))) {
     return ::testing::AssertionFailure() << "no date step";
   }
-  run.Session().SendKeys(std::string("\r") + kCtrlY + "00:15\r");
-  ExpectedScreen question = TimeStepScreen(kStartDate, "00:15");
+  run.Session().SendKeys(std::string("\r") + kCtrlY + "24:15\r");
+  ExpectedScreen question = TimeStepScreen(kStartDate, "24:15");
   PutTimeMessages(question);
   if (!run.WaitForScreen(question)) {
     return ::testing::AssertionFailure() << "no question:\n" << run.DifferencesFrom(question);
@@ -39,10 +39,10 @@ TEST_P(AnswerN, EndsWithoutSettingTheTimeAndLeavesTheScreenAsItIs) {
   run.Session().SendKeys(GetParam());
   ASSERT_TRUE(run.Session().WaitForExit());
   EXPECT_TRUE(EndedWithStatus(run.Session(), 0));
-  const auto sets = SetsMade(run);
-  ASSERT_EQ(sets.size(), 1u) << "more than the date was set:\n" << run.Log().Contents();
-  EXPECT_EQ(DateOf(sets[0]), "2026-03-09");
-  ExpectedScreen leftAsItWas = TimeStepScreen(kStartDate, "00:15");
+  EXPECT_EQ(run.Log().Contents(), "") << "the clock was set";
+  EXPECT_EQ(run.Log().RtcWrites().size(), 1u)
+      << "the confirmed date did not reach the hardware clock";
+  ExpectedScreen leftAsItWas = TimeStepScreen(kStartDate, "24:15");
   PutTimeMessages(leftAsItWas);
   EXPECT_EQ(run.DifferencesFrom(leftAsItWas), "");
   EXPECT_TRUE(SettingsRestored(run.Session()));
@@ -65,11 +65,11 @@ TEST_P(AnswerOther, AsksAgainWithTheClocksTimeAndTheMessagesGone) {
   EXPECT_TRUE(run.Session().Cursor().visible);
   EXPECT_EQ(run.Session().Cursor().row, kTimeFieldRow);
   EXPECT_EQ(run.Session().Cursor().column, kFieldColumn + 5);
-  EXPECT_EQ(run.Log().Sets().size(), 1u);
+  EXPECT_EQ(run.Log().RtcWrites().size(), 1u);
 
   run.Session().SendKeys("\r");
-  ASSERT_TRUE(run.WaitForSets(2)) << run.Log().Contents();
-  EXPECT_EQ(SetsMade(run)[1], "2026-03-09 10:15:00.000000000");
+  ASSERT_TRUE(run.WaitForHardwareClockWrites(2));
+  EXPECT_EQ(run.Log().Contents(), "") << "the time confirmed as it stood was set";
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, AnswerOther, ::testing::Values("Y", "y", "\r", "m"),

@@ -54,8 +54,8 @@ const ExpectedScreen& FirstFrame() {
   return screen;
 }
 
-// Enter in the date field and in the time field, each taking the clock's own value: the
-// program then waits for the finishing key.
+// Enter in the date field and in the time field, each confirming the clock's own value, which
+// sets nothing and writes the hardware clock: the program then waits for the finishing key.
 ::testing::AssertionResult ReachTheFinish(ProgramRun& run) {
   if (!run.WaitForScreen(FirstFrame())) {
     return ::testing::AssertionFailure() << "no date step:\n" << run.DifferencesFrom(FirstFrame());
@@ -66,9 +66,8 @@ const ExpectedScreen& FirstFrame() {
     return ::testing::AssertionFailure() << "no time step:\n" << run.DifferencesFrom(timeStep);
   }
   run.Session().SendKeys("\r");
-  if (!run.WaitForSets(2)) {
-    return ::testing::AssertionFailure() << "the clock was not set twice:\n"
-                                         << run.Log().Contents();
+  if (!run.WaitForHardwareClockWrites(2)) {
+    return ::testing::AssertionFailure() << "the two steps were not both confirmed";
   }
   if (run.Session().Ended()) return ::testing::AssertionFailure() << "ended before the finish";
   return ::testing::AssertionSuccess();
@@ -153,7 +152,8 @@ TEST_P(FinishingKeys, EndWithStatusZeroOnABlankCyanOnBlueScreen) {
   EXPECT_EQ(run.DifferencesFrom(BlankScreen(3, 1)), "");
   EXPECT_TRUE(run.Session().Cursor().visible) << "the cursor is not given back";
   EXPECT_TRUE(SettingsRestored(run.Session()));
-  EXPECT_EQ(run.Log().Sets().size(), 2u) << "the finishing key set the clock again";
+  EXPECT_EQ(run.Log().Contents(), "") << "confirming set the clock";
+  EXPECT_EQ(run.Log().RtcWrites().size(), 2u) << "the finishing key wrote the hardware clock";
 }
 
 INSTANTIATE_TEST_SUITE_P(

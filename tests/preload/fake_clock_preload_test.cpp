@@ -196,6 +196,75 @@ TEST(FakeClockPreload, TheProgramsClockSetsThroughTheCLibrary) {
   EXPECT_TRUE(denied.log.empty());
 }
 
+// The hardware clock: every set is logged with its fields, each refusal is answered where
+// the kernel would answer it, and no hardware clock request reaches a real device.
+TEST(FakeClockPreload, TheHardwareClockIsAFakeThatLogsEverySet) {
+  const struct {
+    const char* error;
+    const char* answer;
+    bool logged;
+  } cases[] = {
+      {"", "ok", true},
+      {"ENOENT", "No such file or directory", false},
+      {"ENODEV", "No such device", false},
+      {"EBUSY", "Device or resource busy", false},
+      {"EACCES", "Permission denied", false},
+      {"EINVAL", "Invalid argument", false},
+      {"EPERM", "Operation not permitted", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    std::string rtcLog = ::testing::TempDir() + "fake_rtc_log_XXXXXX";
+    close(mkstemp(rtcLog.data()));
+    const ProbeRun run =
+        Probe({"rtc-set:2026-05-14 14:30:07", "rtc-set-on:/dev/null"},
+              {{"HALVOREN_FAKE_RTC_LOG", rtcLog}, {"HALVOREN_FAKE_RTC_ERROR", c.error}});
+    std::ifstream in(rtcLog);
+    const std::vector<std::string> writes = LinesOf(in);
+    std::remove(rtcLog.c_str());
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.lines, (std::vector<std::string>{c.answer, "Operation not permitted"}));
+    EXPECT_EQ(writes, c.logged ? std::vector<std::string>{"/dev/rtc0 2026-05-14 14:30:07"}
+                               : std::vector<std::string>{});
+    EXPECT_TRUE(run.log.empty()) << "the system clock was set";
+  }
+}
+
+TEST(FakeClockPreload, AdjtimeIsTheTestsFileOrNone) {
+  std::string adjtime = ::testing::TempDir() + "fake_adjtime_XXXXXX";
+  const int file = mkstemp(adjtime.data());
+  ASSERT_EQ(write(file, "0 0 0\n0\nLOCAL\n", 14), 14);
+  close(file);
+  EXPECT_EQ(Probe({"adjtime"}).lines, std::vector<std::string>{"No such file or directory"});
+  EXPECT_EQ(Probe({"adjtime"}, {{"HALVOREN_FAKE_ADJTIME", adjtime}}).lines,
+            std::vector<std::string>{"text 14"});
+  EXPECT_EQ(Probe({"adjtime"},
+                  {{"HALVOREN_FAKE_ADJTIME", adjtime}, {"HALVOREN_FAKE_ADJTIME_ERROR", "EACCES"}})
+                .lines,
+            std::vector<std::string>{"Permission denied"});
+  std::remove(adjtime.c_str());
+}
+
+// The tests run without CAP_SYS_TIME; the fake says the program has it unless told otherwise.
+TEST(FakeClockPreload, TheCapabilityIsThereUnlessTheTestTakesItAway) {
+  EXPECT_EQ(Probe({"capability"}).lines, std::vector<std::string>{"present"});
+  EXPECT_EQ(Probe({"capability"}, {{"HALVOREN_FAKE_CLOCK_NO_CAP_SYS_TIME", "1"}}).lines,
+            std::vector<std::string>{"missing"});
+}
+
+TEST(FakeClockPreload, TheSystemLogGoesToTheTestsFile) {
+  std::string syslogPath = ::testing::TempDir() + "fake_syslog_XXXXXX";
+  close(mkstemp(syslogPath.data()));
+  const ProbeRun run =
+      Probe({"syslog:date step: 100% done"}, {{"HALVOREN_FAKE_SYSLOG", syslogPath}});
+  std::ifstream in(syslogPath);
+  const std::vector<std::string> lines = LinesOf(in);
+  std::remove(syslogPath.c_str());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("authpriv.notice halvoren[", 0), 0u) << lines[0];
+  EXPECT_TRUE(lines[0].ends_with("]: date step: 100% done")) << lines[0];
+}
+
 TEST(FakeClockPreload, TheProbeWillNotRunWithoutTheFake) {
   const ProbeRun run = Probe({"settime:1500000000"}, {{"LD_PRELOAD", ""}});
   ASSERT_TRUE(WIFEXITED(run.status));

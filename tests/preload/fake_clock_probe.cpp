@@ -1,6 +1,9 @@
 // Runs under the preloaded fake clock for its test: each argument is one step, and each step
 // prints one line. It refuses to run without the fake, so it can never set the real clock.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <linux/rtc.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <time.h>
@@ -15,7 +18,10 @@
 #include "console/clock/local_clock.hpp"
 #include "console/clock/system_clock.hpp"
 #include "console/failure.hpp"
+#include "console/posix/capability_posix.hpp"
 #include "console/posix/clock_posix.hpp"
+#include "console/posix/rtc_posix.hpp"
+#include "console/posix/syslog_posix.hpp"
 
 namespace {
 
@@ -84,6 +90,36 @@ std::string Step(const std::string& step) {
     ParseTime(argument, seconds, fraction, 6);
     const timeval wanted = {static_cast<time_t>(seconds), fraction};
     return Answer(settimeofday(&wanted, nullptr));
+  }
+  // The program's own ways to the hardware clock, /etc/adjtime, its right and the log.
+  if (name == "rtc-set") {  // "rtc-set:2026-05-14 14:30:07"
+    halvoren::RtcFields fields;
+    std::sscanf(argument.c_str(), "%d-%d-%d %d:%d:%d", &fields.year, &fields.month, &fields.day,
+                &fields.hour, &fields.minute, &fields.second);
+    const int error = halvoren::PosixRtc().Set(fields);
+    return error == 0 ? "ok" : std::strerror(error);
+  }
+  if (name == "rtc-set-on") {  // a hardware clock request on a descriptor of another file
+    const int fd = open(argument.c_str(), O_RDONLY | O_CLOEXEC);
+    rtc_time time{};
+    time.tm_year = 126;
+    time.tm_mday = 1;
+    const int result = ioctl(fd, RTC_SET_TIME, &time);
+    const int error = errno;
+    close(fd);
+    return result == 0 ? "ok" : std::strerror(error);
+  }
+  if (name == "adjtime") {
+    const halvoren::FileText file = halvoren::PosixAdjtime().Read();
+    return file.error != 0 ? std::strerror(file.error) : "text " + std::to_string(file.text.size());
+  }
+  if (name == "capability") {
+    const std::optional<bool> may = halvoren::MaySetTheClock();
+    return !may ? "unknown" : *may ? "present" : "missing";
+  }
+  if (name == "syslog") {
+    halvoren::PosixSystemLog().Record(halvoren::LogPriority::Notice, argument);
+    return "ok";
   }
   // The program's own way to the clock: the device and the texts over the system's clock.
   halvoren::SystemRealtime system;

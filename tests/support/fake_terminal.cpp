@@ -33,9 +33,11 @@ void FakeTerminal::Repaint(const Frame& frame) {
   ++repaints_;
 }
 
-void FakeTerminal::WaitForInput() {
+void FakeTerminal::WaitForInput(std::optional<TimePoint> deadline) {
   ++waits_;
-  if (keys_.empty()) throw OutOfKeys{};
+  if (!keys_.empty()) return;
+  if (!deadline) throw OutOfKeys{};
+  now_ = std::max(now_, *deadline);
 }
 
 void FakeTerminal::SleepUntil(TimePoint until) {

@@ -42,8 +42,9 @@ class FakeTerminal : public Terminal {
   std::optional<KeyEvent> PollKey() override;
   void Show(const Frame& frame) override;
   void Repaint(const Frame& frame) override;
-  // Returns at once while keys are queued; with none left the script has run out.
-  void WaitForInput() override;
+  // Returns at once while keys are queued. With none left, a wait with a deadline moves the
+  // clock to it and returns; one without has run out of script.
+  void WaitForInput(std::optional<TimePoint> deadline) override;
   void SleepUntil(TimePoint until) override;
   TimePoint Now() override { return now_; }
   void Bell() override;

@@ -81,7 +81,7 @@ std::vector<Picture> TakeTour(const TourSetup& setup) {
     pictures.push_back(tour.Take("title.svg", "the title and the date step", DateStep));
     tour.Type("\r");
     pictures.push_back(tour.Take("time.svg", "the time step", TimeStep));
-    tour.Type(std::string(kCtrlY) + "00:15\r");
+    tour.Type(std::string(kCtrlY) + "24:15\r");
     pictures.push_back(
         tour.Take("time-refused.svg", "a refused time and its question", TimeRefused));
     tour.Type("n");

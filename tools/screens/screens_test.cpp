@@ -231,7 +231,7 @@ TEST_F(Pictures, TimeShowsTheTimeFieldUnderTheAcceptedDate) {
 
 TEST_F(Pictures, RefusedTimeShowsTheQuestionAndNoCursor) {
   const ReadPicture p = ReadMade("time-refused.svg");
-  EXPECT_EQ(p.Text(11, 51, 5), U"00:15");
+  EXPECT_EQ(p.Text(11, 51, 5), U"24:15");
   EXPECT_EQ(p.Text(14, 14, 36), U"I don't think that is the right time");
   EXPECT_EQ(p.Text(15, 14, 31), U"Do you want to try again? (Y/N)");
   EXPECT_FALSE(p.cursor.has_value());

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/clock/hardware_clock.hpp"
+#include "console/clock/realtime_source.hpp"
+#include "console/clock/system_log.hpp"
+#include "console/terminal.hpp"
+
+namespace halvoren {
+
+// What a run needs of the machine: the right to set the clock, the terminal, the clocks, the
+// log and standard error. The process entry gives the real ones; tests give fakes.
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Whether this process holds the right to set the system clock; nothing when it cannot
+  // tell.
+  virtual std::optional<bool> MaySetTheClock() = 0;
+  // Takes the terminal over. Throws FatalFailure when there is none, InputEnded when its
+  // output is gone.
+  virtual Terminal& OpenTerminal() = 0;
+  // Of the open terminal: keys come from a stream, not a keyboard.
+  virtual bool Redirected() const = 0;
+  virtual std::string TerminalName() const = 0;
+  // Hands the terminal back as it was found; nothing when none was opened.
+  virtual void RestoreTerminal() = 0;
+
+  virtual RealtimeSource& SystemTime() = 0;
+  virtual RtcDevice& HardwareClockDevice() = 0;
+  virtual AdjtimeFile& Adjtime() = 0;
+  virtual SystemLog& Log() = 0;
+  // One line on standard error.
+  virtual void SayOnStandardError(std::string_view line) = 0;
+};
+
+}  // namespace halvoren

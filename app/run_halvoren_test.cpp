@@ -1,0 +1,270 @@
+// Whole runs on a fake machine: the right to set the clock, the terminal, the clocks, the log
+// and standard error, and the status each way out ends with.
+#include "app/run_halvoren.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/fake_clock.hpp"
+#include "tests/support/fake_hardware_clock.hpp"
+#include "tests/support/screen_text.hpp"
+#include "tests/support/scripted_run.hpp"
+
+namespace halvoren {
+namespace {
+
+using std::chrono::seconds;
+using testing::Keys;
+using testing::StoryTerminal;
+using Cause = InputEnded::Cause;
+
+// The keyboard of a test run: when the script is spent, the input ends the given way, or the
+// script has simply run out.
+class EndingTerminal : public StoryTerminal {
+ public:
+  void WaitForInput(std::optional<TimePoint> deadline) override {
+    if (KeysLeft() == 0 && end) throw InputEnded{*end};
+    StoryTerminal::WaitForInput(deadline);
+  }
+  std::optional<Cause> end;
+};
+
+class FakePlatform : public Platform {
+ public:
+  FakePlatform() : time(testing::Utc("2026-12-22T10:30:05")) {}
+
+  std::optional<bool> MaySetTheClock() override {
+    ++rightAsked;
+    return right;
+  }
+  Terminal& OpenTerminal() override {
+    if (noTerminal) throw FatalFailure("halvoren needs a terminal");
+    if (outputGoneAtOnce) throw InputEnded{Cause::OutputGone};
+    opened = true;
+    return terminal;
+  }
+  bool Redirected() const override { return redirected; }
+  std::string TerminalName() const override { return redirected ? "standard input" : "/dev/pts/3"; }
+  void RestoreTerminal() override { restored = opened; }
+  RealtimeSource& SystemTime() override { return time; }
+  RtcDevice& HardwareClockDevice() override { return rtc; }
+  AdjtimeFile& Adjtime() override { return adjtime; }
+  SystemLog& Log() override { return log; }
+  void SayOnStandardError(std::string_view line) override { standardError.emplace_back(line); }
+
+  // The run with these options and keys; its status.
+  int Run(std::vector<std::string> arguments, std::string_view keys) {
+    terminal.Type(Keys(keys));
+    return RunHalvoren(ParseOptions(arguments), *this);
+  }
+  bool ScreenShows(const std::string& text) const {
+    for (int row = 1; row <= kRows; ++row) {
+      if (testing::RowText(terminal.LastShown(), row).find(text) != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  testing::ScopedTimeZone utc{"UTC"};
+  std::optional<bool> right = true;
+  bool noTerminal = false;
+  bool outputGoneAtOnce = false;
+  bool redirected = false;
+  EndingTerminal terminal;
+  testing::ManualRealtime time;
+  testing::FakeRtc rtc;
+  testing::FakeAdjtime adjtime;
+  testing::RecordingLog log;
+  std::vector<std::string> standardError;
+  int rightAsked = 0;
+  bool opened = false;
+  bool restored = false;
+};
+
+const std::string kMissingRight =
+    "halvoren: cannot set the clock: the CAP_SYS_TIME capability is missing (it needs root or "
+    "that capability); nothing was shown, nothing was set; halvoren --dry-run tries it without";
+
+// Without the right to set the clock nobody gets to type a date: the run ends before the
+// terminal is touched. A dry run needs no right and does not ask; a right the system cannot
+// tell about is left to the set itself.
+TEST(RunHalvoren, TheMissingRightEndsTheRunBeforeAnythingIsDrawn) {
+  const struct {
+    std::optional<bool> right;
+    std::vector<std::string> arguments;
+    int status;
+    int asked;
+  } cases[] = {
+      {false, {}, 1, 1},
+      {false, {"--dry-run"}, 0, 0},
+      {std::nullopt, {}, 0, 1},
+      {true, {}, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.right.value_or(-1)) + " " + std::to_string(c.arguments.size()));
+    FakePlatform platform;
+    platform.right = c.right;
+    EXPECT_EQ(platform.Run(c.arguments, "{Enter}{Enter}x"), c.status);
+    EXPECT_EQ(platform.rightAsked, c.asked);
+    if (c.status == 1) {
+      EXPECT_FALSE(platform.opened) << "the terminal was taken over";
+      EXPECT_EQ(platform.terminal.FramesShown(), 0) << "something was drawn";
+      EXPECT_EQ(platform.standardError, std::vector<std::string>{kMissingRight});
+      ASSERT_EQ(platform.log.lines.size(), 1u);
+      EXPECT_EQ(platform.log.lines[0].rfind("error cannot set the clock", 0), 0u);
+      EXPECT_TRUE(platform.time.Sets().empty());
+    } else {
+      EXPECT_TRUE(platform.opened);
+      EXPECT_TRUE(platform.restored);
+    }
+  }
+}
+
+// The refusal at the set itself stays, for what the check cannot see. With a keyboard the
+// report is on the screen; without a terminal it goes to standard error, not into the bytes
+// of the screen.
+TEST(RunHalvoren, TheReportOfARefusedSetGoesWhereSomeoneCanReadIt) {
+  const std::string reason =
+      "permission denied: setting the clock needs root or the CAP_SYS_TIME capability; the "
+      "date and time were left as they are (halvoren --dry-run tries it without them)";
+  for (const bool redirected : {false, true}) {
+    SCOPED_TRACE(redirected ? "redirected" : "on a terminal");
+    FakePlatform platform;
+    platform.redirected = redirected;
+    platform.time.DenyPermission();
+    EXPECT_EQ(platform.Run({}, "{CtrlY}05-14-2026{Enter}k"), 1);
+    EXPECT_EQ(platform.ScreenShows("permission denied"), !redirected);
+    EXPECT_EQ(platform.ScreenShows("Hit any key to return to system"), !redirected);
+    EXPECT_EQ(platform.standardError, redirected ? std::vector<std::string>{"halvoren: " + reason}
+                                                 : std::vector<std::string>{});
+    EXPECT_EQ(platform.log.lines.back(),
+              "error ended by a failure: " + reason + " (on " + platform.TerminalName() + ")");
+    EXPECT_TRUE(platform.restored);
+  }
+}
+
+// The keyboard or the screen gone: status 1 and one line saying which before the finish;
+// at the finish the end counts as its key.
+TEST(RunHalvoren, AnEndOfTheInputBeforeTheFinishIsStatusOneWithALine) {
+  const struct {
+    Cause cause;
+    const char* keys;
+    int status;
+    std::vector<std::string> said;
+  } cases[] = {
+      {Cause::InputEnd,
+       "",
+       1,
+       {"halvoren: the input ended at the date step; nothing more was set"}},
+      {Cause::InputEnd,
+       "{Enter}",
+       1,
+       {"halvoren: the input ended at the time step; nothing more was set"}},
+      {Cause::OutputGone,
+       "{Enter}",
+       1,
+       {"halvoren: the output went away at the time step; nothing more was set"}},
+      {Cause::HangUp,
+       "{CtrlY}02-30-2026{Enter}",
+       1,
+       {"halvoren: the terminal hung up on the error screen; nothing more was set"}},
+      {Cause::InputEnd, "{Enter}{Enter}", 0, {}},
+      {Cause::HangUp, "{Enter}{Enter}", 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    FakePlatform platform;
+    platform.redirected = c.cause == Cause::InputEnd;
+    platform.terminal.end = c.cause;
+    EXPECT_EQ(platform.Run({}, c.keys), c.status);
+    EXPECT_EQ(platform.standardError, c.said);
+    EXPECT_TRUE(platform.restored);
+  }
+}
+
+// --timeout: the run ends after the limit with no key, with status 1 before the finish and 0
+// at the finish, one line each time.
+TEST(RunHalvoren, TheTimeoutEndsAnUnattendedRun) {
+  const struct {
+    const char* keys;
+    int status;
+    const char* said;
+  } cases[] = {
+      {"", 1, "halvoren: no key came for 1 second at the date step; nothing more was set"},
+      {"{Enter}{Enter}", 0,
+       "halvoren: no key came for 1 second at the finish; the date and time were confirmed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    FakePlatform platform;
+    const TimePoint start = platform.terminal.Now();
+    EXPECT_EQ(platform.Run({"--timeout=1"}, c.keys), c.status);
+    EXPECT_EQ(platform.terminal.Now() - start, seconds{1});
+    EXPECT_EQ(platform.standardError, std::vector<std::string>{c.said});
+    EXPECT_TRUE(platform.restored);
+  }
+}
+
+TEST(RunHalvoren, WithoutATerminalNothingIsDrawnAndTheLineSaysWhy) {
+  const struct {
+    bool noTerminal;
+    const char* said;
+  } cases[] = {
+      {true, "halvoren: halvoren needs a terminal; nothing was shown, nothing was set"},
+      {false,
+       "halvoren: the output went away before anything was shown; nothing was shown, nothing "
+       "was set"},
+  };
+  for (const auto& c : cases) {
+    FakePlatform platform;
+    platform.noTerminal = c.noTerminal;
+    platform.outputGoneAtOnce = !c.noTerminal;
+    EXPECT_EQ(platform.Run({}, "{Enter}{Enter}x"), 1);
+    EXPECT_EQ(platform.standardError, std::vector<std::string>{c.said});
+    EXPECT_EQ(platform.log.lines.size(), 1u);
+  }
+}
+
+// A dry run touches neither clock, logs nothing, and says at the end what the hardware clock
+// would have been given, and what the clock would read.
+TEST(RunHalvoren, ADryRunTouchesNoClockAndLogsNothing) {
+  FakePlatform platform;
+  platform.adjtime.file = {0, "0 0 0\n0\nLOCAL\n"};
+  EXPECT_EQ(platform.Run({"--dry-run"}, "{CtrlY}05-14-2026{Enter}{CtrlY}14:30{Enter}x"), 0);
+  EXPECT_TRUE(platform.time.Sets().empty());
+  EXPECT_EQ(platform.rtc.attempts, 0);
+  EXPECT_TRUE(platform.log.lines.empty()) << platform.log.lines.front();
+  EXPECT_EQ(platform.standardError,
+            (std::vector<std::string>{
+                "halvoren: dry run: the hardware clock /dev/rtc0 would have been set to "
+                "2026-05-14 10:30:05 local time",
+                "halvoren: dry run: the hardware clock /dev/rtc0 would have been set to "
+                "2026-05-14 14:30:00 local time",
+                "halvoren: dry run: the clock would now read 05-14-2026 14:30:00"}));
+}
+
+TEST(RunHalvoren, ARealRunWritesTheHardwareClockAndLogsItAll) {
+  FakePlatform platform;
+  EXPECT_EQ(platform.Run({}, "{CtrlY}05-14-2026{Enter}{CtrlY}14:30{Enter}x"), 0);
+  ASSERT_EQ(platform.time.Sets().size(), 2u);
+  EXPECT_EQ(testing::UtcText(platform.time.Sets()[1]), "2026-05-14T14:30:00.000000000");
+  EXPECT_EQ(platform.rtc.writes.size(), 2u);
+  EXPECT_EQ(platform.log.lines,
+            (std::vector<std::string>{
+                "info started on /dev/pts/3",
+                "notice date step: set the clock from 2026-12-22 10:30:05 to 2026-05-14 "
+                "10:30:05 local time (on /dev/pts/3)",
+                "info hardware clock /dev/rtc0 set to 2026-05-14 10:30:05 UTC",
+                "notice time step: set the clock from 2026-05-14 10:30:05 to 2026-05-14 "
+                "14:30:00 local time (on /dev/pts/3)",
+                "info hardware clock /dev/rtc0 set to 2026-05-14 14:30:00 UTC",
+                "info finished (on /dev/pts/3)"}));
+  EXPECT_TRUE(platform.standardError.empty());
+}
+
+}  // namespace
+}  // namespace halvoren

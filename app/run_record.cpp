@@ -1,0 +1,167 @@
+#include "app/run_record.hpp"
+
+#include <cstdio>
+
+namespace halvoren {
+namespace {
+
+constexpr const char* kProgram = "halvoren: ";
+
+const char* StepName(Stage stage) {
+  switch (stage) {
+    case Stage::DateStep:
+      return "date step";
+    case Stage::TimeStep:
+      return "time step";
+    case Stage::ErrorScreen:
+      return "error screen";
+    case Stage::Finish:
+      return "finish";
+    case Stage::Report:
+      return "report";
+  }
+  return "?";
+}
+
+// "at the time step", "on the error screen"
+std::string Where(Stage stage) {
+  return std::string(stage == Stage::ErrorScreen ? "on the " : "at the ") + StepName(stage);
+}
+
+// "2026-05-14 14:30:07"
+std::string LocalTime(const ClockReading& r) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", r.year, r.month, r.day, r.hour,
+                r.minute, r.second);
+  return text;
+}
+
+std::string HardwareTime(const HardwareClockWrite& w) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", w.fields.year, w.fields.month,
+                w.fields.day, w.fields.hour, w.fields.minute, w.fields.second);
+  return std::string(text) + (w.timeScale == RtcTimeScale::Utc ? " UTC" : " local time");
+}
+
+std::string Seconds(std::chrono::seconds span) {
+  const long long count = span.count();
+  return std::to_string(count) + (count == 1 ? " second" : " seconds");
+}
+
+}  // namespace
+
+void RunRecord::Record(LogPriority priority, const std::string& line) {
+  log_.Record(priority, line);
+}
+
+std::string RunRecord::OnTerminal() const {
+  return " (on " + terminal_ + ")";
+}
+
+void RunRecord::MissingRight() {
+  const std::string line =
+      "cannot set the clock: the CAP_SYS_TIME capability is missing (it needs root or that "
+      "capability); nothing was shown, nothing was set";
+  Record(LogPriority::Error, line);
+  notes_.push_back(kProgram + line + "; halvoren --dry-run tries it without");
+}
+
+void RunRecord::NoTerminal(std::string_view why) {
+  const std::string line = std::string(why) + "; nothing was shown, nothing was set";
+  Record(LogPriority::Error, line);
+  notes_.push_back(kProgram + line);
+}
+
+void RunRecord::Started(std::string terminal) {
+  terminal_ = std::move(terminal);
+  Record(LogPriority::Info, "started on " + terminal_);
+}
+
+void RunRecord::ClockSet(Stage step, const ClockReading& before, const ClockReading& after) {
+  Record(LogPriority::Notice, std::string(StepName(step)) + ": set the clock from " +
+                                  LocalTime(before) + " to " + LocalTime(after) + " local time" +
+                                  OnTerminal());
+}
+
+void RunRecord::ConfirmedUnchanged(Stage step, const ClockReading& now) {
+  Record(LogPriority::Notice, std::string(StepName(step)) + ": confirmed the clock unchanged at " +
+                                  LocalTime(now) + " local time" + OnTerminal());
+}
+
+void RunRecord::HardwareClockWritten(const HardwareClockWrite& write) {
+  lastHardwareClockWrite_ = write;
+  using Result = HardwareClockWrite::Result;
+  switch (write.result) {
+    case Result::Written:
+      Record(LogPriority::Info,
+             "hardware clock " + write.device + " set to " + HardwareTime(write));
+      if (setting_.dryRun) {
+        notes_.push_back(std::string(kProgram) + "dry run: the hardware clock " + write.device +
+                         " would have been set to " + HardwareTime(write));
+      }
+      return;
+    case Result::NoDevice:
+      Record(LogPriority::Warning, "hardware clock not set: there is none (" + write.problem + ")");
+      return;
+    case Result::Refused:
+    case Result::UnknownScale:
+      Record(LogPriority::Warning, "hardware clock not set: " + write.problem);
+      return;
+  }
+}
+
+void RunRecord::AnsweredN() {
+  Record(LogPriority::Notice, "time step: answered N; the time was not set" + OnTerminal());
+}
+
+void RunRecord::Failed(std::string_view reason, bool plainly) {
+  Record(LogPriority::Error, "ended by a failure: " + std::string(reason) + OnTerminal());
+  if (plainly) notes_.push_back(kProgram + std::string(reason));
+}
+
+void RunRecord::Ended(InputEnded::Cause cause, Stage stage) {
+  std::string what;
+  switch (cause) {
+    case InputEnded::Cause::InputEnd:
+      what = "the input ended";
+      break;
+    case InputEnded::Cause::HangUp:
+      what = "the terminal hung up";
+      break;
+    case InputEnded::Cause::OutputGone:
+      what = "the output went away";
+      break;
+    case InputEnded::Cause::NoKeyInTime:
+      what = "no key came for " + Seconds(setting_.keyWaitLimit.value_or(std::chrono::seconds{0}));
+      break;
+  }
+  what += " " + Where(stage);
+  const bool atTheFinish = stage == Stage::Finish;
+  const std::string line =
+      what + (atTheFinish ? "; the date and time were confirmed" : "; nothing more was set");
+  Record(atTheFinish ? LogPriority::Info : LogPriority::Warning, line + OnTerminal());
+  // At the finish the input may end as a key would: only the timeout is worth a word there.
+  if (!atTheFinish || cause == InputEnded::Cause::NoKeyInTime) notes_.push_back(kProgram + line);
+}
+
+void RunRecord::Finished() {
+  Record(LogPriority::Info, "finished" + OnTerminal());
+}
+
+std::vector<std::string> RunRecord::EndNotes() const {
+  std::vector<std::string> notes = notes_;
+  // The last write is what the hardware clock holds now: an earlier one that failed was
+  // mended by a later one.
+  if (lastHardwareClockWrite_ &&
+      lastHardwareClockWrite_->result != HardwareClockWrite::Result::Written) {
+    const HardwareClockWrite& w = *lastHardwareClockWrite_;
+    const std::string why = w.result == HardwareClockWrite::Result::NoDevice
+                                ? "there is none (" + w.problem + ")"
+                                : w.problem;
+    notes.insert(notes.begin(), kProgram + std::string("the hardware clock was not set: ") + why +
+                                    "; the system clock holds the confirmed time");
+  }
+  return notes;
+}
+
+}  // namespace halvoren

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/clock/clock_device.hpp"
+#include "console/clock/hardware_clock.hpp"
+#include "console/clock/system_log.hpp"
+#include "console/failure.hpp"
+
+namespace halvoren {
+
+// Where the program stood when something happened.
+enum class Stage { DateStep, TimeStep, ErrorScreen, Finish, Report };
+
+// The story of one run: a line in the system log for everything done to the clock and for
+// the way the run ended, and the few lines that standard error gets once the terminal is back
+// (what went wrong beside the screen, what a dry run would have done).
+class RunRecord {
+ public:
+  struct Setting {
+    std::optional<std::chrono::seconds> keyWaitLimit;
+    bool dryRun = false;
+  };
+  RunRecord(SystemLog& log, Setting setting) : log_(log), setting_(setting) {}
+
+  // Ends the run before anything is drawn: the right to set the clock is missing.
+  void MissingRight();
+  // Ends the run before anything is drawn: no terminal to run on, or its output is gone.
+  void NoTerminal(std::string_view why);
+  void Started(std::string terminal);
+  // A step handed its field to the clock: the clock before and after, in local time.
+  void ClockSet(Stage step, const ClockReading& before, const ClockReading& after);
+  // A step's field was accepted as it was filled from the clock: nothing set.
+  void ConfirmedUnchanged(Stage step, const ClockReading& now);
+  void HardwareClockWritten(const HardwareClockWrite& write);
+  void AnsweredN();
+  // The failure that ends the run with the report; `plainly` also says it on standard error,
+  // where there is no screen to show it.
+  void Failed(std::string_view reason, bool plainly);
+  // The keyboard or the screen went, or no key came in time: before the finish this ends the
+  // run with nothing more set; at the finish it ends it as the last key would.
+  void Ended(InputEnded::Cause cause, Stage stage);
+  void Finished();
+
+  // What standard error gets once the terminal is back, in order.
+  std::vector<std::string> EndNotes() const;
+
+ private:
+  void Record(LogPriority priority, const std::string& line);
+  std::string OnTerminal() const;
+
+  SystemLog& log_;
+  Setting setting_;
+  std::string terminal_;
+  std::vector<std::string> notes_;
+  std::optional<HardwareClockWrite> lastHardwareClockWrite_;
+};
+
+}  // namespace halvoren

@@ -1,0 +1,125 @@
+#include "app/run_record.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "tests/support/fake_hardware_clock.hpp"
+
+namespace halvoren {
+namespace {
+
+using Cause = InputEnded::Cause;
+using std::chrono::seconds;
+using testing::RecordingLog;
+
+// How a run that lost its keyboard, its screen or its operator is recorded, and what standard
+// error gets: at the finish only the timeout is worth a line there.
+TEST(RunRecord, EveryEndSaysWhatEndedAndWhere) {
+  const struct {
+    Cause cause;
+    Stage stage;
+    const char* logged;
+    const char* said;  // "" for nothing
+  } cases[] = {
+      {Cause::InputEnd, Stage::DateStep,
+       "warning the input ended at the date step; nothing more was set (on /dev/tty1)",
+       "halvoren: the input ended at the date step; nothing more was set"},
+      {Cause::OutputGone, Stage::TimeStep,
+       "warning the output went away at the time step; nothing more was set (on /dev/tty1)",
+       "halvoren: the output went away at the time step; nothing more was set"},
+      {Cause::HangUp, Stage::ErrorScreen,
+       "warning the terminal hung up on the error screen; nothing more was set (on /dev/tty1)",
+       "halvoren: the terminal hung up on the error screen; nothing more was set"},
+      {Cause::NoKeyInTime, Stage::DateStep,
+       "warning no key came for 1 second at the date step; nothing more was set (on /dev/tty1)",
+       "halvoren: no key came for 1 second at the date step; nothing more was set"},
+      {Cause::NoKeyInTime, Stage::Report,
+       "warning no key came for 1 second at the report; nothing more was set (on /dev/tty1)",
+       "halvoren: no key came for 1 second at the report; nothing more was set"},
+      {Cause::InputEnd, Stage::Finish,
+       "info the input ended at the finish; the date and time were confirmed (on /dev/tty1)", ""},
+      {Cause::HangUp, Stage::Finish,
+       "info the terminal hung up at the finish; the date and time were confirmed (on /dev/tty1)",
+       ""},
+      {Cause::NoKeyInTime, Stage::Finish,
+       "info no key came for 1 second at the finish; the date and time were confirmed (on "
+       "/dev/tty1)",
+       "halvoren: no key came for 1 second at the finish; the date and time were confirmed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.logged);
+    RecordingLog log;
+    RunRecord record(log, {seconds{1}, false});
+    record.Started("/dev/tty1");
+    record.Ended(c.cause, c.stage);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"info started on /dev/tty1", c.logged}));
+    const std::vector<std::string> said = record.EndNotes();
+    EXPECT_EQ(said, *c.said ? std::vector<std::string>{c.said} : std::vector<std::string>{});
+  }
+}
+
+TEST(RunRecord, TheTimeoutCountsItsSeconds) {
+  RecordingLog log;
+  RunRecord record(log, {seconds{300}, false});
+  record.Ended(Cause::NoKeyInTime, Stage::TimeStep);
+  EXPECT_NE(log.lines.at(0).find("no key came for 300 seconds at the time step"), std::string::npos)
+      << log.lines.at(0);
+}
+
+TEST(RunRecord, AFailureIsLoggedAndSaidPlainlyOnlyWhereNoScreenShowsIt) {
+  for (const bool plainly : {false, true}) {
+    RecordingLog log;
+    RunRecord record(log, {});
+    record.Started("standard input");
+    record.Failed("permission denied: setting the clock needs root", plainly);
+    EXPECT_EQ(log.lines.back(),
+              "error ended by a failure: permission denied: setting the clock needs root (on "
+              "standard input)");
+    EXPECT_EQ(record.EndNotes(),
+              plainly ? std::vector<std::string>{"halvoren: permission denied: setting the clock "
+                                                 "needs root"}
+                      : std::vector<std::string>{});
+  }
+}
+
+TEST(RunRecord, BeforeAnythingIsShown) {
+  RecordingLog log;
+  RunRecord record(log, {});
+  record.MissingRight();
+  record.NoTerminal("halvoren needs a terminal");
+  EXPECT_EQ(log.lines,
+            (std::vector<std::string>{
+                "error cannot set the clock: the CAP_SYS_TIME capability is missing (it needs "
+                "root or that capability); nothing was shown, nothing was set",
+                "error halvoren needs a terminal; nothing was shown, nothing was set"}));
+  EXPECT_EQ(record.EndNotes(),
+            (std::vector<std::string>{
+                "halvoren: cannot set the clock: the CAP_SYS_TIME capability is missing (it needs "
+                "root or that capability); nothing was shown, nothing was set; halvoren "
+                "--dry-run tries it without",
+                "halvoren: halvoren needs a terminal; nothing was shown, nothing was set"}));
+}
+
+// A dry run says at the end what it would have written where, one line for each write.
+TEST(RunRecord, ADryRunSaysWhatTheHardwareClockWouldHaveGot) {
+  RecordingLog log;
+  RunRecord record(log, {std::nullopt, true});
+  HardwareClockWrite write;
+  write.device = "/dev/rtc0";
+  write.fields = {2026, 5, 14, 14, 30, 0};
+  record.HardwareClockWritten(write);
+  write.timeScale = RtcTimeScale::Local;
+  write.fields.second = 9;
+  record.HardwareClockWritten(write);
+  EXPECT_EQ(record.EndNotes(),
+            (std::vector<std::string>{"halvoren: dry run: the hardware clock /dev/rtc0 would have "
+                                      "been set to 2026-05-14 14:30:00 UTC",
+                                      "halvoren: dry run: the hardware clock /dev/rtc0 would have "
+                                      "been set to 2026-05-14 14:30:09 local time"}));
+}
+
+}  // namespace
+}  // namespace halvoren

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/clock/hardware_clock.hpp"
+#include "console/clock/system_log.hpp"
+
+namespace halvoren::testing {
+
+// A hardware clock that keeps every write it takes, or answers every write with an errno.
+class FakeRtc : public RtcDevice {
+ public:
+  std::string Name() const override { return "/dev/rtc0"; }
+  int Set(const RtcFields& fields) override {
+    ++attempts;
+    if (refusal != 0) return refusal;
+    writes.push_back(fields);
+    return 0;
+  }
+  int refusal = 0;  // the errno every write gets; 0 takes them
+  int attempts = 0;
+  std::vector<RtcFields> writes;
+};
+
+// /etc/adjtime as the test wants it: a text, or an errno (ENOENT: no file).
+class FakeAdjtime : public AdjtimeFile {
+ public:
+  FileText Read() override { return file; }
+  FileText file{0, "0.0 0 0\n0\nUTC\n"};
+};
+
+// The system log as lines "<priority> <text>", in order.
+class RecordingLog : public SystemLog {
+ public:
+  void Record(LogPriority priority, std::string_view line) override {
+    static constexpr const char* kNames[] = {"error", "warning", "notice", "info"};
+    lines.push_back(std::string(kNames[static_cast<int>(priority)]) + " " + std::string(line));
+  }
+  std::vector<std::string> lines;
+};
+
+}  // namespace halvoren::testing

@@ -1,0 +1,77 @@
+#pragma once
+
+// Whole runs of the program on the in-memory console with scripted keys and a fake clock.
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/program.hpp"
+#include "app/run_record.hpp"
+#include "console/clock/hardware_clock.hpp"
+#include "tests/support/fake_clock.hpp"
+#include "tests/support/fake_hardware_clock.hpp"
+#include "tests/support/fake_terminal.hpp"
+
+namespace halvoren::testing {
+
+// Keys as a script: characters stand for themselves, {Name} for a named key.
+std::vector<KeyEvent> Keys(std::string_view script);
+
+// What a shown frame is, in a word: the screens and messages a run goes through.
+std::string Classify(const Frame& frame);
+
+const char* StageName(Stage stage);
+
+// A fake terminal that types each scripted key only once the program waits for it, as an
+// operator answers what the screen shows, and keeps the story of the screens shown, each
+// change of screen once. The operator may take a while over each key: that time passes on
+// the terminal's clock and, when one is given, on the realtime clock too.
+class StoryTerminal : public FakeTerminal {
+ public:
+  std::optional<KeyEvent> PollKey() override;
+  void WaitForInput(std::optional<TimePoint> deadline) override;
+  void Show(const Frame& frame) override;
+
+  std::vector<std::string> story;
+  std::string lastScreen;
+  int screenChanges = 0;
+  bool keepStory = true;
+  std::chrono::seconds thinkTime{0};   // before each key
+  ManualRealtime* realtime = nullptr;  // runs on with the terminal's clock
+
+ private:
+  bool typed_ = false;
+  std::optional<TimePoint> keyAt_;
+};
+
+using Story = std::vector<std::string>;
+
+struct Outcome {
+  // "status 0"; "waiting" when the script ran out; "ended at <stage>" when the input ended
+  std::string ending;
+  std::vector<std::string> sets;
+  Story story;
+};
+
+// The program with every collaborator a fake: the clock device, the hardware clock and its
+// /etc/adjtime, the log; the record says the terminal is /dev/pts/7.
+struct ScriptedRun {
+  explicit ScriptedRun(const FakeClock::Start& start, const char* timeZone = "UTC",
+                       std::optional<std::chrono::seconds> keyWaitLimit = std::nullopt);
+  Outcome Play(std::string_view script);
+
+  ScopedTimeZone zone;  // before the clock, which starts at a local time
+  StoryTerminal terminal;
+  Console console{terminal};
+  FakeClock clock;
+  FakeRtc rtc;
+  FakeAdjtime adjtime;
+  HardwareClock hardwareClock{clock.Source(), rtc, adjtime};
+  RecordingLog log;
+  RunRecord record;
+  Program program{console, clock, hardwareClock, record};
+};
+
+}  // namespace halvoren::testing
