@@ -224,6 +224,20 @@ void PtyProcess::Resize(ScreenSize size) {
   if (ioctl(master_, TIOCSWINSZ, &w) != 0) ThrowErrno("TIOCSWINSZ");
 }
 
+int PtyProcess::SlaveFileFlags() const {
+  const int flags = fcntl(slave_, F_GETFL);
+  if (flags < 0) ThrowErrno("F_GETFL");
+  return flags;
+}
+
+void PtyProcess::StopOutput() {
+  if (tcflow(slave_, TCOOFF) != 0) ThrowErrno("tcflow(TCOOFF)");
+}
+
+void PtyProcess::ResumeOutput() {
+  if (tcflow(slave_, TCOON) != 0) ThrowErrno("tcflow(TCOON)");
+}
+
 bool SameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&

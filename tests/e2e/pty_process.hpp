@@ -76,6 +76,13 @@ class PtyProcess {
   // Bytes typed that the child has not read yet.
   int UnreadInputBytes() const;
   void Resize(ScreenSize size);
+  // The file status flags (O_NONBLOCK and the like) of the slave's open file, which the child's
+  // standard input, output and error share with the parent's descriptor, as a shell's would.
+  int SlaveFileFlags() const;
+  // Stops and restarts the terminal's output, as Scroll Lock or tcflow(TCOOFF) does: the
+  // child's writes wait meanwhile.
+  void StopOutput();
+  void ResumeOutput();
 
  private:
   int master_ = -1;
