@@ -42,8 +42,8 @@ struct ExitStatus {
 // that the slave's settings can be read after the child has gone and no output is lost when
 // it ends.
 //
-// Where this process may still set the system clock, the child is started under setpriv with
-// that capability dropped, so no program under test can ever change the machine's clock.
+// The child runs without CAP_SYS_TIME in its bounding set, or does not run at all
+// (guarded_exec.hpp), so no program under test can ever change the machine's clock.
 class PtyProcess {
  public:
   explicit PtyProcess(const LaunchOptions& options);
@@ -93,6 +93,9 @@ class PtyProcess {
   std::optional<ExitStatus> ended_;
   rusage usage_{};
 };
+
+// The child's environment: the small clean base with the launch's entries on top.
+std::vector<std::string> ChildEnvironment(const LaunchOptions& options);
 
 bool SameSettings(const termios& a, const termios& b);
 std::string DescribeSettings(const termios& t);
