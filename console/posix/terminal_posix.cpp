@@ -38,6 +38,11 @@ constexpr int kModeReset = 2;
 
 constexpr std::string_view kBell = "\x07";
 
+// The way out ends within 100 ms whatever the terminal's output does: the reset waits this long
+// at most for the terminal to take it, and the modes this long for the output to drain.
+constexpr std::chrono::milliseconds kMostWaitForTheReset{40};
+constexpr std::chrono::milliseconds kMostWaitForTheDrain{40};
+
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
@@ -141,7 +146,7 @@ PosixTerminal::~PosixTerminal() {
 void PosixTerminal::TakeOver() {
   // The handlers know how to restore before the terminal has anything to restore.
   ArmEmergencyRestore();
-  if (!tty_.EnterRawMode()) {
+  if (!tty_.EnterRawMode(Tty::TypedBefore::Drop)) {
     restored_ = true;
     throw FatalFailure("halvoren cannot put the terminal into raw mode");
   }
@@ -161,6 +166,7 @@ void PosixTerminal::TakeSize() {
 void PosixTerminal::ArmEmergencyRestore() {
   EmergencyRestore restore;
   restore.fd = tty_.OutputFd();
+  restore.writeFd = tty_.OwnOutputFd();
   restore.restoreModes = tty_.SavedModes().has_value();
   if (restore.restoreModes) restore.modes = *tty_.SavedModes();
   restore.SetReset(std::string(kCancelSequence) + ResetSequence(renderer_.Traits()));
@@ -173,9 +179,9 @@ void PosixTerminal::Restore() {
   restored_ = true;
   SignalsHeld held;  // no handler restores at the same time, nor after us
   signals_.Disarm();
-  if (!hungUp_) tty_.WriteAll(ResetSequence(renderer_.Traits()));
+  if (!hungUp_) tty_.WriteWithin(ResetSequence(renderer_.Traits()), kMostWaitForTheReset);
   speaker_.Stop();
-  tty_.RestoreModes();
+  tty_.RestoreModes(kMostWaitForTheDrain);
 }
 
 void PosixTerminal::HangUp() {
@@ -197,13 +203,14 @@ void PosixTerminal::Repaint() {
 void PosixTerminal::HandleSignalEvents() {
   signals_.Drain();
   if (restored_) return;
+  if (signals_.TakeHungUp()) HangUp();
   bool repaint = false;
   if (signals_.TakeResumed()) {
-    // The stop handed the terminal back; take it again as at the start. A hang-up sends
-    // SIGCONT too: then there is no terminal to take.
-    if (!tty_.EnterRawMode()) HangUp();
+    // The stop handed the terminal back; take it again as at the start, but keep what was
+    // typed since the continue. A hang-up sends SIGCONT too: then there is no terminal to take.
+    ArmEmergencyRestore();  // before raw mode, so that no moment of it goes unguarded
+    if (!tty_.EnterRawMode(Tty::TypedBefore::Keep)) HangUp();
     Write(SetupSequence(renderer_.Traits(), false));
-    ArmEmergencyRestore();
     repaint = true;
   }
   if (signals_.TakeResized()) {

@@ -284,6 +284,10 @@ class PtyChild {
 
   void Signal(int signal) { kill(pid_, signal); }
 
+  // The terminal's output stops (Scroll Lock, tcflow): the child's writes wait meanwhile.
+  void StopOutput() { tcflow(slave_, TCOOFF); }
+  void ResumeOutput() { tcflow(slave_, TCOON); }
+
   void HangUp() {
     close(master_);
     master_ = -1;
@@ -458,18 +462,23 @@ TEST(PosixTerminalOnPty, TonesOnAPtyRingTheBellAndFrequencyZeroIsSilent) {
 }
 
 TEST(PosixTerminalOnPty, AHangUpEndsTheWaitWithStatusOne) {
-  PtyChild child("xterm", [] {
-    signal(SIGHUP, SIG_IGN);  // as under nohup: the end of the input must end the program
-    auto terminal = PosixTerminal::Open();
-    Mark("open");
-    WaitForever(*terminal);
-    return 0;
-  });
-  ASSERT_TRUE(child.ReadUntil("open"));
-  child.HangUp();
-  const int status = child.WaitForExit();
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  // The hang-up's SIGHUP is nobody's signal: with it ignored (nohup) or not, the program ends
+  // as when its input ends.
+  for (bool ignored : {true, false}) {
+    SCOPED_TRACE(ignored ? "SIGHUP ignored" : "SIGHUP caught");
+    PtyChild child("xterm", [ignored] {
+      if (ignored) signal(SIGHUP, SIG_IGN);
+      auto terminal = PosixTerminal::Open();
+      Mark("open");
+      WaitForever(*terminal);
+      return 0;
+    });
+    ASSERT_TRUE(child.ReadUntil("open"));
+    child.HangUp();
+    const int status = child.WaitForExit();
+    ASSERT_TRUE(WIFEXITED(status)) << "died of signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+  }
 }
 
 struct SyncCase {
@@ -547,19 +556,133 @@ TEST(PosixTerminalOnPty, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
   EXPECT_EQ(child.Take(), "\x18" + ResetSequence(TraitsForTerm("xterm", true)) + Marker("stopped"));
   EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore()));
 
+  child.Type("z");  // typed ahead before the continue: it belongs to the program
   kill(job, SIGCONT);
   ASSERT_TRUE(child.ReadUntilText("STOP-MARK"));  // the whole frame again
   const std::string resumed = child.Take();
   EXPECT_NE(resumed.find(SetupSequence(TraitsForTerm("xterm", true), false)), std::string::npos);
   EXPECT_TRUE(IsRaw(child.ModesNow()));
+  EXPECT_TRUE(child.ReadUntil("key C122 size 25x80"));
   child.Type("q");
   EXPECT_TRUE(child.ReadUntil("key C113 size 25x80"));
   EXPECT_EQ(child.WaitForExit(), 0);
 }
 
+TEST(PosixTerminalOnPty, AStopThatCannotStopLeavesTheTerminalRaw) {
+  // The child is a session leader, as a boot unit's service is: the kernel discards its stops.
+  PtyChild child("xterm", [] {
+    auto terminal = PosixTerminal::Open();
+    terminal->Show(FrameWithText("RAW-MARK", 4));
+    Mark("open");
+    EchoKeysUntilQ(*terminal);
+    return 0;
+  });
+  ASSERT_TRUE(child.ReadUntil("open"));
+  child.Take();
+  child.Signal(SIGTSTP);
+  child.Resize(30, 100);  // the resize's repaint shows that the stop has been dealt with
+  ASSERT_TRUE(child.ReadUntilText("RAW-MARK"));
+  EXPECT_EQ(child.Take().find('\x18'), std::string::npos) << "the terminal was handed back";
+  EXPECT_TRUE(IsRaw(child.ModesNow()));
+  // Keys go on arriving one by one, unechoed; Ctrl+C is one of them.
+  child.Type("a");
+  EXPECT_TRUE(child.ReadUntil("key C97 size 30x100"));
+  child.Type("\x03");
+  EXPECT_TRUE(child.ReadUntil("key C3 size 30x100"));
+  EXPECT_EQ(child.Take().find('a'), child.Take().npos);
+  child.Type("q");
+  EXPECT_TRUE(child.ReadUntil("key C113 size 30x100"));
+  EXPECT_EQ(child.WaitForExit(), 0);
+}
+
+TEST(PosixTerminalOnPty, AStopDiscardedAfterTheShellWentAwayTakesTheTerminalAgain) {
+  // A shell's job, so that a stop could stop it at the start; then the shell goes away and the
+  // job's group is orphaned: the kernel discards the stop that the handler passes on.
+  PtyChild child("xterm", [] {
+    int go[2], opened[2];
+    if (pipe(go) != 0 || pipe(opened) != 0) return 98;
+    const pid_t job = fork();
+    if (job == 0) {
+      signal(SIGHUP, SIG_IGN);  // the shell's end sends one
+      char byte;
+      if (read(go[0], &byte, 1) != 1) _exit(97);
+      auto terminal = PosixTerminal::Open();
+      terminal->Show(FrameWithText("ORPHAN-MARK", 4));
+      Mark("pid " + std::to_string(getpid()));
+      Mark("open");
+      if (write(opened[1], "!", 1) != 1) _exit(97);
+      EchoKeysUntilQ(*terminal);
+      _exit(0);
+    }
+    setpgid(job, job);
+    tcsetpgrp(STDIN_FILENO, job);
+    char byte;
+    if (write(go[1], "!", 1) != 1) return 96;
+    return read(opened[0], &byte, 1) == 1 ? 0 : 95;  // the shell ends once its job runs
+  });
+  ASSERT_EQ(child.WaitForExit(), 0);  // the job has a new parent, outside the session
+  ASSERT_TRUE(child.ReadUntil("open"));
+  const std::string opened = child.Take();
+  const pid_t job = std::stoi(opened.substr(opened.find("@@pid ") + 6));
+  ASSERT_GT(job, 0);
+  struct KillAtTheEnd {
+    pid_t pid;
+    ~KillAtTheEnd() { kill(pid, SIGKILL); }
+  } killAtTheEnd{job};
+
+  kill(job, SIGTSTP);
+  ASSERT_TRUE(child.ReadUntilText("\x18"));         // handed back for the stop,
+  ASSERT_TRUE(child.ReadUntilText("ORPHAN-MARK"));  // then taken again, whole
+  EXPECT_NE(child.Take().find(SetupSequence(TraitsForTerm("xterm", true), false)),
+            std::string::npos);
+  EXPECT_TRUE(IsRaw(child.ModesNow()));
+  child.Type("a");
+  EXPECT_TRUE(child.ReadUntil("key C97 size 25x80"));
+}
+
+TEST(PosixTerminalOnPty, TheWayOutEndsWhileTheOutputIsStopped) {
+  // With the output stopped, the reset cannot go out and the output never drains: the way out
+  // gives up on both and ends, and a SIGTERM meanwhile is not held for ever either.
+  for (bool withSignal : {false, true}) {
+    SCOPED_TRACE(withSignal ? "SIGTERM during the way out" : "the way out alone");
+    PtyChild child("xterm", [] {
+      auto terminal = PosixTerminal::Open();
+      terminal->Show(FrameWithText("STOPPED-MARK", 2));
+      Mark("open");
+      for (;;) {  // no marks from here: they would wait for the output too
+        const auto key = terminal->PollKey();
+        if (key == CharacterKey('q')) break;
+        if (!key) terminal->WaitForInput();
+      }
+      terminal->Restore();
+      return 0;
+    });
+    ASSERT_TRUE(child.ReadUntil("open"));
+    child.StopOutput();
+    child.Type("q");
+    if (withSignal) {
+      usleep(20'000);
+      child.Signal(SIGTERM);
+    }
+    const int status = child.WaitForExit();
+    ASSERT_NE(status, -1) << "the way out waited for the output";
+    if (withSignal) {
+      EXPECT_TRUE(WIFEXITED(status) || WTERMSIG(status) == SIGTERM) << status;
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore()));
+    child.ResumeOutput();
+  }
+}
+
 struct SignalCase {
   int signal;
 };
+
+void PrintTo(const SignalCase& c, std::ostream* out) {
+  *out << "signal " << c.signal;
+}
 
 class SignalRestoreTest : public ::testing::TestWithParam<SignalCase> {};
 
@@ -584,12 +707,21 @@ TEST_P(SignalRestoreTest, RestoresThenDiesOfTheSignal) {
   EXPECT_EQ(child.TakeRest(), reset);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalRestoreTest,
-                         ::testing::Values(SignalCase{SIGTERM}, SignalCase{SIGINT},
-                                           SignalCase{SIGQUIT}, SignalCase{SIGHUP},
-                                           SignalCase{SIGSEGV}, SignalCase{SIGABRT},
-                                           SignalCase{SIGBUS}, SignalCase{SIGFPE},
-                                           SignalCase{SIGILL}));
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SignalRestoreTest,
+    ::testing::Values(SignalCase{SIGTERM}, SignalCase{SIGINT}, SignalCase{SIGQUIT},
+                      SignalCase{SIGHUP}, SignalCase{SIGSEGV}, SignalCase{SIGABRT},
+                      SignalCase{SIGBUS}, SignalCase{SIGFPE}, SignalCase{SIGILL},
+                      // Every other signal whose default action ends the process.
+                      SignalCase{SIGUSR1}, SignalCase{SIGUSR2}, SignalCase{SIGALRM},
+                      SignalCase{SIGVTALRM}, SignalCase{SIGPROF}, SignalCase{SIGXCPU},
+                      SignalCase{SIGXFSZ}, SignalCase{SIGTRAP}, SignalCase{SIGSYS},
+                      SignalCase{SIGPWR}, SignalCase{SIGSTKFLT}, SignalCase{SIGIO},
+                      SignalCase{SIGRTMIN}, SignalCase{SIGRTMAX}),
+    [](const auto& info) {
+      const char* name = sigabbrev_np(info.param.signal);  // none for the real-time signals
+      return name ? std::string(name) : "Signal" + std::to_string(info.param.signal);
+    });
 
 TEST(PosixTerminalOnPty, ACrashInsideTheProgramRestoresToo) {
   PtyChild child("xterm", [] {

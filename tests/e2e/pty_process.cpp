@@ -228,6 +228,11 @@ void PtyProcess::ResumeOutput() {
   if (tcflow(slave_, TCOON) != 0) ThrowErrno("tcflow(TCOON)");
 }
 
+void PtyProcess::HangUp() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
+
 bool SameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&

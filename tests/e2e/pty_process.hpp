@@ -83,6 +83,9 @@ class PtyProcess {
   // child's writes wait meanwhile.
   void StopOutput();
   void ResumeOutput();
+  // Closes the master side, as a terminal window that is closed does: the kernel hangs the
+  // terminal up. Nothing can be read or typed afterwards.
+  void HangUp();
 
  private:
   int master_ = -1;
