@@ -28,6 +28,15 @@ constexpr std::string_view kSynchronizedOutputEnd = "\x1b[?2026l";
 constexpr std::string_view kColoursDefault = "\x1b[0m";
 constexpr std::string_view kCursorShapeDefault = "\x1b[0 q";
 constexpr std::string_view kLinuxCursorShapeDefault = "\x1b[?0c";
+// Mouse reports: X10, normal, button-event and any-event tracking, and the SGR and urxvt forms.
+constexpr std::string_view kMouseReportsOff =
+    "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1015l";
+// Cursor keys and keypad in their application forms (DECCKM, DECKPAM), and back.
+constexpr std::string_view kKeypadTransmitOn = "\x1b[?1h\x1b=";
+constexpr std::string_view kKeypadTransmitOff = "\x1b[?1l\x1b>";
+// White, which shows on blue and on cyan.
+constexpr std::string_view kCursorColourSet = "\x1b]12;#ffffff\x1b\\";
+constexpr std::string_view kCursorColourReset = "\x1b]112\x1b\\";
 // Cancels a sequence that a signal cut in the middle, so that the reset after it is read whole.
 constexpr std::string_view kCancelSequence = "\x18";
 
@@ -67,11 +76,13 @@ timespec ToTimespec(TimePoint at) {
 }
 
 // A stream has no erase character of its own: it gets the usual one, DEL.
-KeyDecoder::Options DecoderOptions(const std::optional<termios>& saved, bool utf8) {
+KeyDecoder::Options DecoderOptions(const std::optional<termios>& saved,
+                                   const TerminalTraits& traits) {
   KeyDecoder::Options options;
   const cc_t erase = saved ? saved->c_cc[VERASE] : 0;
   if (erase != 0 && erase != _POSIX_VDISABLE) options.eraseByte = erase;
-  options.utf8 = utf8;
+  options.utf8 = traits.utf8;
+  options.linuxConsole = traits.cursorStyle == TerminalTraits::CursorStyle::LinuxConsole;
   return options;
 }
 
@@ -92,17 +103,29 @@ TerminalTraits TraitsForTerm(std::string_view term, bool utf8) {
   return traits;
 }
 
-std::string SetupSequence(const TerminalTraits& traits, bool askForSynchronizedOutput) {
+TakeOverModes TakeOverModesForTerm(std::string_view term) {
+  TakeOverModes modes;
+  const bool st = term == "st" || StartsWith(term, "st-");
+  modes.keypadTransmit = st;
+  modes.cursorColour = !st && !StartsWith(term, "linux") && !StartsWith(term, "screen");
+  return modes;
+}
+
+std::string SetupSequence(const TerminalTraits& traits, bool askForSynchronizedOutput,
+                          const TakeOverModes& modes) {
   const bool linuxConsole = traits.cursorStyle == TerminalTraits::CursorStyle::LinuxConsole;
   std::string bytes(kAutowrapOff);
   if (!linuxConsole) bytes += kMetaSendsEscapeSaveAndSet;
+  bytes += kMouseReportsOff;
+  if (modes.keypadTransmit) bytes += kKeypadTransmitOn;
+  if (modes.cursorColour) bytes += kCursorColourSet;
   bytes += kCursorHidden;
   // The Linux console has no synchronized output, and old kernels print unknown sequences.
   if (askForSynchronizedOutput && !linuxConsole) bytes += kAskSynchronizedOutput;
   return bytes;
 }
 
-std::string ResetSequence(const TerminalTraits& traits) {
+std::string ResetSequence(const TerminalTraits& traits, const TakeOverModes& modes) {
   std::string bytes;
   if (traits.synchronizedOutput) bytes += kSynchronizedOutputEnd;
   bytes += kColoursDefault;
@@ -121,23 +144,28 @@ std::string ResetSequence(const TerminalTraits& traits) {
   if (traits.cursorStyle != TerminalTraits::CursorStyle::LinuxConsole) {
     bytes += kMetaSendsEscapeRestore;
   }
+  if (modes.keypadTransmit) bytes += kKeypadTransmitOff;
+  if (modes.cursorColour) bytes += kCursorColourReset;
   return bytes;
 }
 
 std::unique_ptr<PosixTerminal> PosixTerminal::Open() {
   Tty tty = Tty::Open();
   const char* term = std::getenv("TERM");
-  const TerminalTraits traits = TraitsForTerm(term != nullptr ? term : "", LocaleIsUtf8());
-  std::unique_ptr<PosixTerminal> terminal(new PosixTerminal(std::move(tty), traits));
+  const std::string_view termName = term != nullptr ? term : "";
+  const TerminalTraits traits = TraitsForTerm(termName, LocaleIsUtf8());
+  std::unique_ptr<PosixTerminal> terminal(
+      new PosixTerminal(std::move(tty), traits, TakeOverModesForTerm(termName)));
   terminal->TakeOver();
   return terminal;
 }
 
-PosixTerminal::PosixTerminal(Tty tty, TerminalTraits traits)
+PosixTerminal::PosixTerminal(Tty tty, TerminalTraits traits, TakeOverModes modes)
     : tty_(std::move(tty)),
       speaker_(tty_.OutputFd()),
-      decoder_(DecoderOptions(tty_.SavedModes(), traits.utf8)),
-      renderer_(traits) {}
+      decoder_(DecoderOptions(tty_.SavedModes(), traits)),
+      renderer_(traits),
+      takeOverModes_(modes) {}
 
 PosixTerminal::~PosixTerminal() {
   Restore();
@@ -151,7 +179,7 @@ void PosixTerminal::TakeOver() {
     throw FatalFailure("halvoren cannot put the terminal into raw mode");
   }
   // Only a terminal that is also the keyboard can answer a query.
-  Write(SetupSequence(renderer_.Traits(), !tty_.Redirected()));
+  Write(SetupSequence(renderer_.Traits(), !tty_.Redirected(), takeOverModes_));
   TakeSize();
 }
 
@@ -169,7 +197,8 @@ void PosixTerminal::ArmEmergencyRestore() {
   restore.writeFd = tty_.OwnOutputFd();
   restore.restoreModes = tty_.SavedModes().has_value();
   if (restore.restoreModes) restore.modes = *tty_.SavedModes();
-  restore.SetReset(std::string(kCancelSequence) + ResetSequence(renderer_.Traits()));
+  restore.SetReset(std::string(kCancelSequence) +
+                   ResetSequence(renderer_.Traits(), takeOverModes_));
   restore.consoleSpeaker = speaker_.OnConsole();
   signals_.Arm(restore);
 }
@@ -179,7 +208,9 @@ void PosixTerminal::Restore() {
   restored_ = true;
   SignalsHeld held;  // no handler restores at the same time, nor after us
   signals_.Disarm();
-  if (!hungUp_) tty_.WriteWithin(ResetSequence(renderer_.Traits()), kMostWaitForTheReset);
+  if (!hungUp_) {
+    tty_.WriteWithin(ResetSequence(renderer_.Traits(), takeOverModes_), kMostWaitForTheReset);
+  }
   speaker_.Stop();
   tty_.RestoreModes(kMostWaitForTheDrain);
 }
@@ -210,7 +241,7 @@ void PosixTerminal::HandleSignalEvents() {
     // typed since the continue. A hang-up sends SIGCONT too: then there is no terminal to take.
     ArmEmergencyRestore();  // before raw mode, so that no moment of it goes unguarded
     if (!tty_.EnterRawMode(Tty::TypedBefore::Keep)) HangUp();
-    Write(SetupSequence(renderer_.Traits(), false));
+    Write(SetupSequence(renderer_.Traits(), false, takeOverModes_));
     repaint = true;
   }
   if (signals_.TakeResized()) {

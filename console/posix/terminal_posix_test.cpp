@@ -85,52 +85,76 @@ TEST(RawModeOf, TurnsOffEverythingThatWouldEatAKey) {
   EXPECT_TRUE(SameModes(RawModeOf(raw), raw));  // entering twice changes nothing
 }
 
+// What the program sends to take the terminal named by TERM over and to hand it back.
+std::string SetupFor(std::string_view term, bool askForSynchronizedOutput) {
+  return SetupSequence(TraitsForTerm(term, true), askForSynchronizedOutput,
+                       TakeOverModesForTerm(term));
+}
+std::string ResetFor(std::string_view term) {
+  return ResetSequence(TraitsForTerm(term, true), TakeOverModesForTerm(term));
+}
+
 struct SequenceCase {
   const char* term;
-  const char* expected;
+  std::string expected;
 };
 
 class SetupSequenceTest : public ::testing::TestWithParam<SequenceCase> {};
 
 TEST_P(SetupSequenceTest, IsExactlyTheseBytes) {
   const SequenceCase& c = GetParam();
-  EXPECT_EQ(SetupSequence(TraitsForTerm(c.term, true), true), c.expected);
+  EXPECT_EQ(SetupFor(c.term, true), c.expected);
 }
 
+// Every terminal: autowrap off, mouse reports off, the cursor hidden. Beyond that, each gets
+// what it knows and needs.
+const std::string kMouseOff = "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1015l";
+const std::string kAutowrapOffAndMeta = "\x1b[?7l\x1b[?1036s\x1b[?1036h";
+const std::string kWhiteCursor = "\x1b]12;#ffffff\x1b\\";
 INSTANTIATE_TEST_SUITE_P(
     Terms, SetupSequenceTest,
     ::testing::Values(
-        SequenceCase{"xterm-256color", "\x1b[?7l\x1b[?1036s\x1b[?1036h\x1b[?25l\x1b[?2026$p"},
-        SequenceCase{"tmux-256color", "\x1b[?7l\x1b[?1036s\x1b[?1036h\x1b[?25l\x1b[?2026$p"},
-        SequenceCase{"screen", "\x1b[?7l\x1b[?1036s\x1b[?1036h\x1b[?25l\x1b[?2026$p"},
+        SequenceCase{"xterm-256color",
+                     kAutowrapOffAndMeta + kMouseOff + kWhiteCursor + "\x1b[?25l\x1b[?2026$p"},
+        SequenceCase{"rxvt-unicode",
+                     kAutowrapOffAndMeta + kMouseOff + kWhiteCursor + "\x1b[?25l\x1b[?2026$p"},
+        SequenceCase{"tmux-256color",
+                     kAutowrapOffAndMeta + kMouseOff + kWhiteCursor + "\x1b[?25l\x1b[?2026$p"},
+        // screen knows no cursor colour.
+        SequenceCase{"screen", kAutowrapOffAndMeta + kMouseOff + "\x1b[?25l\x1b[?2026$p"},
+        // st: keypad-transmit mode for its Ins and Del; its own grey cursor shows.
+        SequenceCase{"st-256color",
+                     kAutowrapOffAndMeta + kMouseOff + "\x1b[?1h\x1b=\x1b[?25l\x1b[?2026$p"},
         // Neither the meta mode nor the query: old Linux consoles print what they do not know.
-        SequenceCase{"linux", "\x1b[?7l\x1b[?25l"}));
+        SequenceCase{"linux", "\x1b[?7l" + kMouseOff + "\x1b[?25l"}));
 
 TEST(SetupSequence, AfterAResumeDoesNotAskAgain) {
-  EXPECT_EQ(SetupSequence(TraitsForTerm("xterm", true), false),
-            "\x1b[?7l\x1b[?1036s\x1b[?1036h\x1b[?25l");
+  EXPECT_EQ(SetupFor("xterm", false), kAutowrapOffAndMeta + kMouseOff + kWhiteCursor + "\x1b[?25l");
 }
 
 class ResetSequenceTest : public ::testing::TestWithParam<SequenceCase> {};
 
 TEST_P(ResetSequenceTest, IsExactlyTheseBytes) {
   const SequenceCase& c = GetParam();
-  EXPECT_EQ(ResetSequence(TraitsForTerm(c.term, true)), c.expected);
+  EXPECT_EQ(ResetFor(c.term), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Terms, ResetSequenceTest,
-    ::testing::Values(SequenceCase{"xterm", "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r"},
-                      SequenceCase{"tmux", "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r"},
-                      // screen has no DECSCUSR: nothing to reset.
-                      SequenceCase{"screen", "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1036r"},
-                      // Never DECSCUSR on the Linux console; its own cursor sequence instead.
-                      SequenceCase{"linux", "\x1b[0m\x1b[?7h\x1b[?0c\x1b[?25h"}));
+    ::testing::Values(
+        SequenceCase{"xterm", "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r\x1b]112\x1b\\"},
+        SequenceCase{"tmux", "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r\x1b]112\x1b\\"},
+        // screen has no DECSCUSR and no cursor colour: nothing to reset.
+        SequenceCase{"screen", "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1036r"},
+        SequenceCase{"st", "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r\x1b[?1l\x1b>"},
+        // Never DECSCUSR on the Linux console; its own cursor sequence instead.
+        SequenceCase{"linux", "\x1b[0m\x1b[?7h\x1b[?0c\x1b[?25h"}));
 
 TEST(ResetSequence, EndsSynchronizedOutputWhereItWasUsed) {
   TerminalTraits traits = TraitsForTerm("xterm", true);
   traits.synchronizedOutput = true;
-  EXPECT_EQ(ResetSequence(traits), "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r");
+  EXPECT_EQ(ResetSequence(traits, TakeOverModesForTerm("xterm")),
+            "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r\x1b]112\x1b\\");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -350,8 +374,7 @@ TEST(PosixTerminalOnPty, RawWhileRunningAndTheSameModesAfterwards) {
   });
   ASSERT_TRUE(child.ReadUntil("open"));
   EXPECT_TRUE(IsRaw(child.ModesNow()));
-  EXPECT_EQ(child.Take(),
-            SetupSequence(TraitsForTerm("xterm-256color", true), true) + Marker("open"));
+  EXPECT_EQ(child.Take(), SetupFor("xterm-256color", true) + Marker("open"));
   child.Type("q");
   ASSERT_TRUE(child.ReadUntil("restored"));
   EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore()));
@@ -374,8 +397,7 @@ TEST(PosixTerminalOnPty, RestoreSendsTheResetOnceAndLeavesTheScreen) {
   EXPECT_NE(child.Take().find("LAST-SCREEN"), std::string::npos);
   ASSERT_TRUE(child.ReadUntil("destroyed"));
   // No clearing and no cursor move: the last screen stays as it was.
-  EXPECT_EQ(child.Take(),
-            ResetSequence(TraitsForTerm("linux", true)) + Marker("restored") + Marker("destroyed"));
+  EXPECT_EQ(child.Take(), ResetFor("linux") + Marker("restored") + Marker("destroyed"));
   EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore()));
   EXPECT_EQ(child.WaitForExit(), 0);
 }
@@ -553,14 +575,14 @@ TEST(PosixTerminalOnPty, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
 
   kill(job, SIGTSTP);
   ASSERT_TRUE(child.ReadUntil("stopped"));
-  EXPECT_EQ(child.Take(), "\x18" + ResetSequence(TraitsForTerm("xterm", true)) + Marker("stopped"));
+  EXPECT_EQ(child.Take(), "\x18" + ResetFor("xterm") + Marker("stopped"));
   EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore()));
 
   child.Type("z");  // typed ahead before the continue: it belongs to the program
   kill(job, SIGCONT);
   ASSERT_TRUE(child.ReadUntilText("STOP-MARK"));  // the whole frame again
   const std::string resumed = child.Take();
-  EXPECT_NE(resumed.find(SetupSequence(TraitsForTerm("xterm", true), false)), std::string::npos);
+  EXPECT_NE(resumed.find(SetupFor("xterm", false)), std::string::npos);
   EXPECT_TRUE(IsRaw(child.ModesNow()));
   EXPECT_TRUE(child.ReadUntil("key C122 size 25x80"));
   child.Type("q");
@@ -633,8 +655,7 @@ TEST(PosixTerminalOnPty, AStopDiscardedAfterTheShellWentAwayTakesTheTerminalAgai
   kill(job, SIGTSTP);
   ASSERT_TRUE(child.ReadUntilText("\x18"));         // handed back for the stop,
   ASSERT_TRUE(child.ReadUntilText("ORPHAN-MARK"));  // then taken again, whole
-  EXPECT_NE(child.Take().find(SetupSequence(TraitsForTerm("xterm", true), false)),
-            std::string::npos);
+  EXPECT_NE(child.Take().find(SetupFor("xterm", false)), std::string::npos);
   EXPECT_TRUE(IsRaw(child.ModesNow()));
   child.Type("a");
   EXPECT_TRUE(child.ReadUntil("key C97 size 25x80"));
@@ -703,7 +724,7 @@ TEST_P(SignalRestoreTest, RestoresThenDiesOfTheSignal) {
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
   EXPECT_EQ(WTERMSIG(status), c.signal);
   EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore()));
-  const std::string reset = "\x18" + ResetSequence(TraitsForTerm("xterm", true));
+  const std::string reset = "\x18" + ResetFor("xterm");
   EXPECT_EQ(child.TakeRest(), reset);
 }
 
@@ -736,7 +757,7 @@ TEST(PosixTerminalOnPty, ACrashInsideTheProgramRestoresToo) {
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
   EXPECT_EQ(WTERMSIG(status), SIGABRT);
   EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore()));
-  EXPECT_EQ(child.TakeRest(), "\x18" + ResetSequence(TraitsForTerm("xterm", true)));
+  EXPECT_EQ(child.TakeRest(), "\x18" + ResetFor("xterm"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -782,8 +803,7 @@ TEST(PosixTerminalOnPty, ASmallTerminalShowsTheNoticeThenTheScreenOnceLargeEnoug
   ASSERT_TRUE(child.ReadUntil("key C113 size 25x80"));
   child.Take();
   ASSERT_TRUE(child.ReadUntil("restored"));
-  EXPECT_EQ(child.Take(),
-            Marker("last") + ResetSequence(TraitsForTerm("xterm", true)) + Marker("restored"));
+  EXPECT_EQ(child.Take(), Marker("last") + ResetFor("xterm") + Marker("restored"));
   EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore()));
   EXPECT_EQ(child.WaitForExit(), 0);
 }
@@ -807,13 +827,13 @@ TEST(PosixTerminalOnPty, WhileTheNoticeShowsEveryWayOutRestoresAsBefore) {
       ASSERT_TRUE(child.ReadUntil("key C113 size 10x40"));
       child.Take();
       EXPECT_EQ(child.WaitForExit(), 0);
-      EXPECT_EQ(child.TakeRest(), ResetSequence(TraitsForTerm("xterm", true)));
+      EXPECT_EQ(child.TakeRest(), ResetFor("xterm"));
     } else {
       child.Signal(signal);
       const int status = child.WaitForExit();
       ASSERT_TRUE(WIFSIGNALED(status)) << status;
       EXPECT_EQ(WTERMSIG(status), signal);
-      EXPECT_EQ(child.TakeRest(), "\x18" + ResetSequence(TraitsForTerm("xterm", true)));
+      EXPECT_EQ(child.TakeRest(), "\x18" + ResetFor("xterm"));
     }
     EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore()));
   }
@@ -845,7 +865,7 @@ TEST(PosixTerminalOnPty, ALargerTerminalShowsTheClearColourBeyondTheScreenAndRes
   ASSERT_TRUE(child.ReadUntil("key C113 size 30x100"));
   child.Take();
   ASSERT_TRUE(child.ReadUntil("restored"));
-  EXPECT_EQ(child.Take(), ResetSequence(TraitsForTerm("xterm", true)) + Marker("restored"));
+  EXPECT_EQ(child.Take(), ResetFor("xterm") + Marker("restored"));
   EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore()));
   EXPECT_EQ(child.WaitForExit(), 0);
 }
@@ -917,7 +937,7 @@ TEST(RedirectedInput, KeysFromAPipeAreDecodedAndTheTerminalOnOutputKeepsItsModes
   const std::string opened = child.Take();
   // No question to a terminal that is not the keyboard: its answer would be left over.
   EXPECT_EQ(opened.find("\x1b[?2026$p"), std::string::npos);
-  EXPECT_NE(opened.find(SetupSequence(TraitsForTerm("xterm", true), false)), std::string::npos);
+  EXPECT_NE(opened.find(SetupFor("xterm", false)), std::string::npos);
   EXPECT_NE(opened.find("PIPED-MARK"), std::string::npos);
   EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore()));
 
@@ -956,7 +976,7 @@ TEST(RedirectedInput, KeysFromAPipeAreDecodedAndTheTerminalOnOutputKeepsItsModes
   const int status = child.WaitForExit();
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(child.TakeRest(), ResetSequence(TraitsForTerm("xterm", true)));
+  EXPECT_EQ(child.TakeRest(), ResetFor("xterm"));
   EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore()));
 }
 
@@ -1025,11 +1045,10 @@ TEST(RedirectedInput, WithNoTerminalAnywhereTheFramesGoToStandardOutputAsOn80x25
   close(output[0]);
   EXPECT_EQ(ExitStatusOf(pid), 1);
   Renderer renderer({});
-  const std::string expected = SetupSequence(TraitsForTerm("xterm", true), false) +
+  const std::string expected = SetupFor("xterm", false) +
                                renderer.Render(FrameWithText("PIPE-MARK", 2)) + Marker("shown") +
                                Marker("key X80 size 0x0") + Marker("key C122 size 0x0") +
-                               Marker("ended") + Marker("ended again") +
-                               ResetSequence(TraitsForTerm("xterm", true));
+                               Marker("ended") + Marker("ended again") + ResetFor("xterm");
   EXPECT_EQ(PtyChild::Printable(all), PtyChild::Printable(expected));
 }
 
