@@ -52,6 +52,13 @@ constexpr std::string_view kBell = "\x07";
 constexpr std::chrono::milliseconds kMostWaitForTheReset{40};
 constexpr std::chrono::milliseconds kMostWaitForTheDrain{40};
 
+// Reads of the terminal per look for keys: up to 64 KiB, so that a megabyte pasted is taken
+// (and dropped) in a few dozen looks, not in hundreds of refusal tones.
+constexpr int kMostBitesPerRead = 16;
+// The tone for keys the type-ahead had no room for: the field editor's refusal tone.
+constexpr int kRefusalFrequency = 900;
+constexpr std::chrono::milliseconds kRefusalLength{57};
+
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
@@ -254,19 +261,36 @@ void PosixTerminal::HandleSignalEvents() {
 void PosixTerminal::ReadInput() {
   // A stream is read byte by byte and only up to the end of a key: what the program does not
   // take stays in the stream for whoever reads it next.
-  const bool byteByByte = tty_.Redirected();
-  while (!inputEnded_) {
-    std::string bytes;
-    const Tty::ReadResult result = tty_.ReadAvailable(bytes, byteByByte ? 1 : Tty::kMostPerRead);
-    if (!bytes.empty()) {
-      decoder_.Feed(bytes);
-      lastByteAt_ = Now();
-      TakeTerminalReplies();
+  if (tty_.Redirected()) {
+    while (!inputEnded_ && typeAhead_.Empty() && ReadSome(1)) {
     }
-    if (result == Tty::ReadResult::HungUp) inputEnded_ = true;
-    if (result != Tty::ReadResult::Data || !byteByByte) return;
-    if ((nextKey_ = decoder_.Next())) return;
+    return;
   }
+  // A terminal is read as far as it has bytes, in bites, up to a bound per call, so that a
+  // flood is taken (and what the type-ahead has no room for dropped) at once, and the keys
+  // already read are handed on in between.
+  for (int bite = 0; bite < kMostBitesPerRead && !inputEnded_ && ReadSome(Tty::kMostPerRead);
+       ++bite) {
+  }
+}
+
+bool PosixTerminal::ReadSome(std::size_t most) {
+  std::string bytes;
+  const Tty::ReadResult result = tty_.ReadAvailable(bytes, most);
+  if (!bytes.empty()) {
+    decoder_.Feed(bytes);
+    lastByteAt_ = Now();
+    TakeTerminalReplies();
+    TakeDecodedKeys();
+  }
+  if (result == Tty::ReadResult::HungUp) inputEnded_ = true;
+  return result == Tty::ReadResult::Data;
+}
+
+void PosixTerminal::TakeDecodedKeys() {
+  const bool refusing = Now() < toneEndsAt_;
+  while (const auto key = decoder_.Next()) typeAhead_.Add(*key, refusing);
+  if (typeAhead_.TakeToneDue()) StartTone(kRefusalFrequency, kRefusalLength);
 }
 
 void PosixTerminal::EndOfInput() {
@@ -288,12 +312,12 @@ void PosixTerminal::TakeTerminalReplies() {
 
 std::optional<KeyEvent> PosixTerminal::PollKey() {
   HandleSignalEvents();
-  if (!nextKey_) ReadInput();
-  if (nextKey_) return std::exchange(nextKey_, std::nullopt);
-  if (auto key = decoder_.Next()) return key;
+  ReadInput();
+  if (auto key = typeAhead_.Take()) return key;
   if (decoder_.Waiting() && (inputEnded_ || Now() - lastByteAt_ >= kEscapeTimeout)) {
     decoder_.Timeout();
-    if (auto key = decoder_.Next()) return key;
+    TakeDecodedKeys();
+    if (auto key = typeAhead_.Take()) return key;
   }
   // Keys read before the end are all handed out; then the end counts as no answer.
   if (inputEnded_) EndOfInput();
@@ -303,8 +327,7 @@ std::optional<KeyEvent> PosixTerminal::PollKey() {
 void PosixTerminal::WaitForInput() {
   for (;;) {
     HandleSignalEvents();
-    if (!nextKey_) nextKey_ = decoder_.Next();
-    if (nextKey_ || inputEnded_) return;
+    if (!typeAhead_.Empty() || inputEnded_) return;
 
     // Only an Esc waiting for the rest of its sequence sets a time to wake.
     std::optional<TimePoint> wakeAt;
@@ -350,6 +373,7 @@ void PosixTerminal::Bell() {
 }
 
 void PosixTerminal::StartTone(int frequency, std::chrono::microseconds length) {
+  toneEndsAt_ = Now() + length;
   if (!speaker_.StartTone(frequency, length)) Bell();
 }
 

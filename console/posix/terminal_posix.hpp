@@ -12,6 +12,7 @@
 #include "console/terminal.hpp"
 #include "console/terminal/key_decoder.hpp"
 #include "console/terminal/renderer.hpp"
+#include "console/terminal/type_ahead.hpp"
 
 namespace halvoren {
 
@@ -86,6 +87,10 @@ class PosixTerminal : public Terminal {
   void HandleSignalEvents();
   void Repaint();
   void ReadInput();
+  // Reads at most `most` bytes that are there and takes their keys; false when none came.
+  bool ReadSome(std::size_t most);
+  // Moves the keys the decoder has into the type-ahead, and sounds a burst's refusal.
+  void TakeDecodedKeys();
   void TakeTerminalReplies();
   void Write(std::string_view bytes);
   [[noreturn]] void HangUp();
@@ -98,7 +103,8 @@ class PosixTerminal : public Terminal {
   Renderer renderer_;
   TakeOverModes takeOverModes_;
   std::optional<Frame> lastShown_;
-  std::optional<KeyEvent> nextKey_;  // taken from the decoder by a wait, handed out first
+  TypeAhead typeAhead_;
+  TimePoint toneEndsAt_{};  // a refusal tone sounds until then
   TimePoint lastByteAt_{};
   int rows_ = 0;
   int columns_ = 0;

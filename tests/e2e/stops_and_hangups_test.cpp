@@ -39,7 +39,11 @@ TEST(StopAtBoot, AStopSignalLeavesTheFormRawAndCtrlCStopsNothing) {
   s.SendKeys("\x19");  // Ctrl+Y empties the field at once, without an Enter
   EXPECT_TRUE(run.WaitForScreen(DateStepScreen(""), 2s)) << run.DifferencesFrom(DateStepScreen(""));
   EXPECT_FALSE(s.Ended().has_value()) << "the program ended";
-  s.SendKeys("05-14-2026\r\r");
+  // One at a time: keys typed while a refusal sounds find a type-ahead of six.
+  for (char key : std::string("05-14-2026\r\r")) {
+    s.SendKeys(std::string(1, key));
+    ASSERT_TRUE(s.WaitUntilIdle());
+  }
   ASSERT_TRUE(run.WaitForSets(2));
   EXPECT_EQ(DateOf(SetsMade(run).front()), "2026-05-14");
 }
