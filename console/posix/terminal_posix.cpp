@@ -35,7 +35,7 @@ constexpr std::string_view kMouseReportsOff =
 constexpr std::string_view kKeypadTransmitOn = "\x1b[?1h\x1b=";
 constexpr std::string_view kKeypadTransmitOff = "\x1b[?1l\x1b>";
 // White, which shows on blue and on cyan.
-constexpr std::string_view kCursorColourSet = "\x1b]12;#ffffff\x1b\\";
+constexpr std::string_view kCursorColourSet = "\x1b]12;rgb:ff/ff/ff\x1b\\";
 constexpr std::string_view kCursorColourReset = "\x1b]112\x1b\\";
 // Cancels a sequence that a signal cut in the middle, so that the reset after it is read whole.
 constexpr std::string_view kCancelSequence = "\x18";

@@ -110,7 +110,7 @@ TEST_P(SetupSequenceTest, IsExactlyTheseBytes) {
 // what it knows and needs.
 const std::string kMouseOff = "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1015l";
 const std::string kAutowrapOffAndMeta = "\x1b[?7l\x1b[?1036s\x1b[?1036h";
-const std::string kWhiteCursor = "\x1b]12;#ffffff\x1b\\";
+const std::string kWhiteCursor = "\x1b]12;rgb:ff/ff/ff\x1b\\";
 INSTANTIATE_TEST_SUITE_P(
     Terms, SetupSequenceTest,
     ::testing::Values(

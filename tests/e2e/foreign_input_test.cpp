@@ -100,7 +100,7 @@ const std::string kMouseReportsOff =
     "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1015l";
 const std::string kKeypadTransmitOn = "\x1b[?1h\x1b=";
 const std::string kKeypadTransmitOff = "\x1b[?1l\x1b>";
-const std::string kWhiteCursor = "\x1b]12;#ffffff\x1b\\";
+const std::string kWhiteCursor = "\x1b]12;rgb:ff/ff/ff\x1b\\";
 const std::string kCursorColourReset = "\x1b]112\x1b\\";
 
 TEST_P(TakeOverAndHandBack, SetsAtTheStartWhatItResetsAtTheEnd) {
