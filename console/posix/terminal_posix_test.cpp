@@ -441,6 +441,30 @@ TEST(PosixTerminalOnPty, ALoneEscBecomesTheEscKeyAfterItsWait) {
   EXPECT_EQ(child.WaitForExit(), 0);
 }
 
+TEST(PosixTerminalOnPty, KeysBeyondTheTypeAheadAreDroppedWithOneBell) {
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  PtyChild child("xterm", [&go] {
+    auto terminal = PosixTerminal::Open();
+    Mark("open");
+    char byte;
+    if (read(go[0], &byte, 1) != 1) return 97;  // the keys are all typed by now
+    int keys = 0;
+    while (terminal->PollKey()) ++keys;
+    Mark("keys " + std::to_string(keys));
+    return 0;
+  });
+  ASSERT_TRUE(child.ReadUntil("open"));
+  child.Take();
+  child.Type(std::string(40, 'a') + "0123456789");
+  ASSERT_EQ(write(go[1], "!", 1), 1);
+  ASSERT_TRUE(child.ReadUntil("keys 16"));
+  EXPECT_EQ(child.Take(), "\x07" + Marker("keys 16"));  // one refusal for all 34 dropped
+  EXPECT_EQ(child.WaitForExit(), 0);
+  close(go[0]);
+  close(go[1]);
+}
+
 TEST(PosixTerminalOnPty, AResizeRepaintsTheLastFrameWhole) {
   PtyChild child("xterm", [] {
     auto terminal = PosixTerminal::Open();
@@ -739,9 +763,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{SIGXFSZ}, SignalCase{SIGTRAP}, SignalCase{SIGSYS},
                       SignalCase{SIGPWR}, SignalCase{SIGSTKFLT}, SignalCase{SIGIO},
                       SignalCase{SIGRTMIN}, SignalCase{SIGRTMAX}),
-    [](const auto& info) {
-      const char* name = sigabbrev_np(info.param.signal);  // none for the real-time signals
-      return name ? std::string(name) : "Signal" + std::to_string(info.param.signal);
+    [](const auto& test) {
+      const char* name = sigabbrev_np(test.param.signal);  // none for the real-time signals
+      return name ? std::string(name) : "Signal" + std::to_string(test.param.signal);
     });
 
 TEST(PosixTerminalOnPty, ACrashInsideTheProgramRestoresToo) {

@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         Foreign{"LongClipboardAnswer", "\x1b]52;c;" + std::string(3000, 'Q') + "\x07"},
         Foreign{"OverlongSequence", "\x1b[" + std::string(80, '1') + "~"},
         Foreign{"OverlongSequenceAfterEsc", "\x1b\x1b[" + std::string(80, '1') + "~"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 HalvorenLaunch OnTerm(const char* term) {
   HalvorenLaunch launch = Halvoren();
@@ -146,8 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
                                {kWhiteCursor}},
                       TakeOver{"screen", {kMouseReportsOff}, {}, {kWhiteCursor, kKeypadTransmitOn}},
                       TakeOver{"linux", {kMouseReportsOff}, {}, {"\x1b]", kKeypadTransmitOn}}),
-    [](const auto& info) {
-      std::string name = info.param.term;
+    [](const auto& test) {
+      std::string name = test.param.term;
       std::erase(name, '-');
       return name;
     });

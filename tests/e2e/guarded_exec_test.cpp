@@ -169,7 +169,7 @@ TEST_P(GuardedLaunch, RefusesToStartTheProgramWhenTheCapabilityCannotBeTakenAway
 INSTANTIATE_TEST_SUITE_P(Launchers, GuardedLaunch,
                          ::testing::Values(LauncherCase{"Streams", ThroughStreams},
                                            LauncherCase{"Pty", ThroughPty}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(GuardedLaunch, ThisTestRunItselfHasNoClockCapability) {
   EXPECT_FALSE(ClockCapabilityInBoundingSet());

@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "05-14-2026\x1b[D\x1b[C\r\rx",
                                 0,
                                 {kTypedDateSet, "2026-05-14 10:15:00"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace halvoren::e2e
