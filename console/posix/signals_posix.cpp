@@ -1,6 +1,8 @@
 #include "console/posix/signals_posix.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,7 +10,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
+#include <string>
 
 #include "console/posix/speaker_posix.hpp"
 
@@ -16,17 +22,26 @@ namespace halvoren {
 
 namespace {
 
-// Signals that end the process; sent from outside, since raw mode keeps Ctrl+C and Ctrl+\ as
-// keys. A SIGHUP may come from outside while the terminal is still there, so it restores like
-// the others; where the terminal really is gone, the write fails and changes nothing.
-constexpr std::array kEndingSignals{SIGTERM, SIGINT, SIGQUIT, SIGHUP};
-// Faults of the program itself.
-constexpr std::array kCrashSignals{SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Signals whose default action ends the process; sent from outside, since raw mode keeps
+// Ctrl+C and Ctrl+\ as keys. The real-time signals, whose numbers are known only at run time,
+// end it too. A SIGHUP may come from outside while the terminal is still there: then it
+// restores like the others.
+constexpr std::array kEndingSignals{SIGTERM, SIGINT,  SIGQUIT,   SIGHUP,  SIGUSR1,
+                                    SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                                    SIGXFSZ, SIGPWR,  SIGSTKFLT, SIGIO};
+// Faults of the program itself, raised by what it is doing at the moment.
+constexpr std::array kCrashSignals{SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+constexpr std::array kStopSignals{SIGTSTP, SIGTTIN, SIGTTOU};
+
+// How long a handler may wait for the terminal to take the reset: the process must be gone
+// well within 100 ms of the signal whatever the terminal's output does.
+constexpr long kHandlerWriteNanoseconds = 40'000'000;
 
 // The handlers' only view of the program. Written with the signals held back.
 volatile std::sig_atomic_t armed = 0;
 volatile std::sig_atomic_t resized = 0;
 volatile std::sig_atomic_t resumed = 0;
+volatile std::sig_atomic_t hungUp = 0;
 EmergencyRestore emergency;
 int wakePipe[2] = {-1, -1};
 bool watching = false;
@@ -34,13 +49,15 @@ bool watching = false;
 // Room for the crash handlers when the fault is a stack overflow.
 alignas(16) char alternateStack[64 * 1024];
 
-struct SavedAction {
-  int signal;
-  struct sigaction action;
-};
-std::array<SavedAction, kEndingSignals.size() + kCrashSignals.size() + 4> savedActions;
-std::size_t savedCount = 0;
+struct sigaction savedActions[NSIG];
+bool saved[NSIG] = {};
 stack_t savedStack{};
+
+template <typename Action>
+void ForEachEndingSignal(Action action) {
+  for (int s : kEndingSignals) action(s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) action(s);
+}
 
 void Wake() {
   if (wakePipe[1] >= 0) {
@@ -48,14 +65,42 @@ void Wake() {
   }
 }
 
-// A terminal whose reader has stopped (a frozen ssh session, say) must not keep the process
-// from ending: the reset goes out in one write that cannot block, and what does not fit is lost.
-void WriteOnceWithoutBlocking(int fd, const char* bytes, std::size_t length) {
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  while (write(fd, bytes, length) < 0 && errno == EINTR) {
+long NanosecondsSince(const timespec& start) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - start.tv_sec) * 1'000'000'000L + (now.tv_nsec - start.tv_nsec);
+}
+
+// A terminal whose output is stopped (Scroll Lock, tcflow) or whose reader has stopped (a frozen
+// ssh session) must not keep the process from ending: the reset goes out through the program's
+// own non-blocking descriptor as far as the terminal takes it within the time, and what does not
+// fit is lost. Without such a descriptor it goes out only if the terminal has room at once.
+void WriteResetWithin(long nanoseconds) {
+  const char* bytes = emergency.reset;
+  std::size_t left = emergency.resetLength;
+  if (emergency.writeFd < 0) {
+    pollfd p{emergency.fd, POLLOUT, 0};
+    if (poll(&p, 1, 0) == 1 && (p.revents & POLLOUT)) {
+      [[maybe_unused]] const ssize_t n = write(emergency.fd, bytes, left);
+    }
+    return;
   }
-  if (flags >= 0) fcntl(fd, F_SETFL, flags);  // the file is shared with the shell
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  while (left > 0) {
+    const ssize_t n = write(emergency.writeFd, bytes, left);
+    if (n > 0) {
+      bytes += n;
+      left -= static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) return;
+    const long waited = NanosecondsSince(start);
+    if (waited >= nanoseconds) return;
+    pollfd p{emergency.writeFd, POLLOUT, 0};
+    poll(&p, 1, static_cast<int>((nanoseconds - waited) / 1'000'000 + 1));
+  }
 }
 
 void SetModesSafely(int fd, int when, const termios& modes) {
@@ -63,11 +108,12 @@ void SetModesSafely(int fd, int when, const termios& modes) {
   }
 }
 
-// Async-signal-safe: fcntl, write, ioctl, tcsetattr and tcflush only, none of them waiting on
-// the terminal's reader.
+// Async-signal-safe: write, poll, ioctl, tcsetattr and tcflush only, none of them waiting on
+// the terminal beyond the write's bound. Once only: the first handler to get here restores.
 void RestoreInHandler() {
   if (!armed) return;
-  WriteOnceWithoutBlocking(emergency.fd, emergency.reset, emergency.resetLength);
+  armed = 0;
+  WriteResetWithin(kHandlerWriteNanoseconds);
   if (emergency.consoleSpeaker) SilenceConsoleSpeaker(emergency.fd);
   if (emergency.restoreModes) {
     SetModesSafely(emergency.fd, TCSANOW, emergency.modes);
@@ -75,11 +121,30 @@ void RestoreInHandler() {
   }
 }
 
+// After a hang-up the kernel answers every request on the terminal with EIO.
+bool TerminalHungUp(int fd) {
+  termios modes{};
+  return fd >= 0 && tcgetattr(fd, &modes) != 0 && errno == EIO;
+}
+
+// The parent of another process, from /proc; 0 when it cannot be read.
+pid_t ParentOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto close = stat.rfind(')');  // the name may hold spaces and parentheses
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(close + 1));
+  char state = 0;
+  pid_t parent = 0;
+  fields >> state >> parent;
+  return parent;
+}
+
 void SetDisposition(int signal, void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;
-  sigemptyset(&action.sa_mask);
+  sigfillset(&action.sa_mask);  // no handler runs inside another
   sigaction(signal, &action, nullptr);
 }
 
@@ -93,9 +158,17 @@ void RaiseWithDefaultAction(int signal) {
 }
 
 void OnEndingSignal(int signal) {
+  const int savedErrno = errno;
+  if (signal == SIGHUP && TerminalHungUp(emergency.fd)) {
+    // Nobody sent this: the terminal went away. The program ends as when its input ends.
+    hungUp = 1;
+    Wake();
+    errno = savedErrno;
+    return;
+  }
   RestoreInHandler();
-  armed = 0;
   RaiseWithDefaultAction(signal);
+  errno = savedErrno;  // only for a signal whose default action does not end the process
 }
 
 // The continue that follows sets the resumed flag (OnContinue).
@@ -104,6 +177,15 @@ void OnStopSignal(int signal) {
   RestoreInHandler();
   RaiseWithDefaultAction(signal);  // stops here until SIGCONT
   SetDisposition(signal, OnStopSignal, SA_RESTART);
+  // A stop that stopped was ended by a SIGCONT, held until this handler returns. Without one the
+  // kernel discarded the stop (the group lost its shell since the start): the terminal is taken
+  // again at once, as after a continue.
+  sigset_t pending;
+  sigpending(&pending);
+  if (!sigismember(&pending, SIGCONT)) {
+    resumed = 1;
+    Wake();
+  }
   errno = savedErrno;
 }
 
@@ -122,21 +204,32 @@ void OnResize(int) {
 }
 
 void Install(int signal, void (*handler)(int), int flags, bool keepIgnored) {
-  SavedAction& saved = savedActions[savedCount++];
-  saved.signal = signal;
-  sigaction(signal, nullptr, &saved.action);
+  sigaction(signal, nullptr, &savedActions[signal]);
+  saved[signal] = true;
   // A signal ignored by whoever started us (nohup, say) stays ignored.
-  if (keepIgnored && saved.action.sa_handler == SIG_IGN) return;
+  if (keepIgnored && savedActions[signal].sa_handler == SIG_IGN) return;
   SetDisposition(signal, handler, flags);
 }
 
-void AddWatched(sigset_t& set) {
-  for (int s : kEndingSignals) sigaddset(&set, s);
-  for (int s : kCrashSignals) sigaddset(&set, s);
+// The signals whose handlers restore the terminal or set the flags the program reads.
+void AddRestoringSignals(sigset_t& set) {
+  ForEachEndingSignal([&set](int s) { sigaddset(&set, s); });
   for (int s : {SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&set, s);
 }
 
 }  // namespace
+
+bool StoppingPossible() {
+  const pid_t group = getpgrp();
+  const pid_t session = getsid(0);
+  // Up the line of parents while they are in our group: the first one outside it links the
+  // group to a job control shell when it is in the same session.
+  for (pid_t parent = getppid(); parent > 0; parent = ParentOf(parent)) {
+    if (getsid(parent) != session) return false;
+    if (getpgid(parent) != group) return true;
+  }
+  return false;
+}
 
 void EmergencyRestore::SetReset(std::string_view bytes) {
   resetLength = std::min(bytes.size(), kMostResetBytes);
@@ -150,16 +243,23 @@ SignalWatch::SignalWatch() {
   armed = 0;
   resized = 0;
   resumed = 0;
-  savedCount = 0;
+  hungUp = 0;
+  emergency = EmergencyRestore{};
+  std::fill(std::begin(saved), std::end(saved), false);
 
   stack_t stack{};
   stack.ss_sp = alternateStack;
   stack.ss_size = sizeof alternateStack;
   sigaltstack(&stack, &savedStack);
 
-  for (int s : kEndingSignals) Install(s, OnEndingSignal, 0, true);
+  ForEachEndingSignal([](int s) { Install(s, OnEndingSignal, 0, true); });
   for (int s : kCrashSignals) Install(s, OnEndingSignal, SA_ONSTACK, false);
-  Install(SIGTSTP, OnStopSignal, SA_RESTART, true);
+  if (StoppingPossible()) {
+    Install(SIGTSTP, OnStopSignal, SA_RESTART, true);
+  } else {
+    // A stop that cannot stop: nothing to hand back, nothing to take again.
+    for (int s : kStopSignals) Install(s, SIG_IGN, 0, false);
+  }
   Install(SIGCONT, OnContinue, SA_RESTART, false);
   Install(SIGWINCH, OnResize, SA_RESTART, false);
   Install(SIGPIPE, SIG_IGN, 0, false);  // a closed terminal shows as EPIPE/EIO from write
@@ -169,10 +269,10 @@ SignalWatch::~SignalWatch() {
   {
     SignalsHeld held;
     armed = 0;
-    for (std::size_t i = 0; i < savedCount; ++i) {
-      sigaction(savedActions[i].signal, &savedActions[i].action, nullptr);
+    for (int s = 1; s < NSIG; ++s) {
+      if (saved[s]) sigaction(s, &savedActions[s], nullptr);
+      saved[s] = false;
     }
-    savedCount = 0;
   }
   sigaltstack(&savedStack, nullptr);
   close(wakePipe[0]);
@@ -203,6 +303,12 @@ bool SignalWatch::TakeResumed() {
   return true;
 }
 
+bool SignalWatch::TakeHungUp() {
+  if (!hungUp) return false;
+  hungUp = 0;
+  return true;
+}
+
 void SignalWatch::Arm(const EmergencyRestore& restore) {
   SignalsHeld held;
   emergency = restore;
@@ -215,10 +321,10 @@ void SignalWatch::Disarm() {
 }
 
 SignalsHeld::SignalsHeld() {
-  sigset_t watched;
-  sigemptyset(&watched);
-  AddWatched(watched);
-  sigprocmask(SIG_BLOCK, &watched, &before_);
+  sigset_t restoring;
+  sigemptyset(&restoring);
+  AddRestoringSignals(restoring);
+  sigprocmask(SIG_BLOCK, &restoring, &before_);
 }
 
 SignalsHeld::~SignalsHeld() {

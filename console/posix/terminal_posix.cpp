@@ -29,6 +29,15 @@ constexpr std::string_view kSynchronizedOutputEnd = "\x1b[?2026l";
 constexpr std::string_view kColoursDefault = "\x1b[0m";
 constexpr std::string_view kCursorShapeDefault = "\x1b[0 q";
 constexpr std::string_view kLinuxCursorShapeDefault = "\x1b[?0c";
+// Mouse reports: X10, normal, button-event and any-event tracking, and the SGR and urxvt forms.
+constexpr std::string_view kMouseReportsOff =
+    "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1015l";
+// Cursor keys and keypad in their application forms (DECCKM, DECKPAM), and back.
+constexpr std::string_view kKeypadTransmitOn = "\x1b[?1h\x1b=";
+constexpr std::string_view kKeypadTransmitOff = "\x1b[?1l\x1b>";
+// White, which shows on blue and on cyan.
+constexpr std::string_view kCursorColourSet = "\x1b]12;rgb:ff/ff/ff\x1b\\";
+constexpr std::string_view kCursorColourReset = "\x1b]112\x1b\\";
 // Cancels a sequence that a signal cut in the middle, so that the reset after it is read whole.
 constexpr std::string_view kCancelSequence = "\x18";
 
@@ -38,6 +47,18 @@ constexpr int kModeSet = 1;
 constexpr int kModeReset = 2;
 
 constexpr std::string_view kBell = "\x07";
+
+// The way out ends within 100 ms whatever the terminal's output does: the reset waits this long
+// at most for the terminal to take it, and the modes this long for the output to drain.
+constexpr std::chrono::milliseconds kMostWaitForTheReset{40};
+constexpr std::chrono::milliseconds kMostWaitForTheDrain{40};
+
+// Reads of the terminal per look for keys: up to 64 KiB, so that a megabyte pasted is taken
+// (and dropped) in a few dozen looks, not in hundreds of refusal tones.
+constexpr int kMostBitesPerRead = 16;
+// The tone for keys the type-ahead had no room for: the field editor's refusal tone.
+constexpr int kRefusalFrequency = 900;
+constexpr std::chrono::milliseconds kRefusalLength{57};
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -63,11 +84,13 @@ timespec ToTimespec(TimePoint at) {
 }
 
 // A stream has no erase character of its own: it gets the usual one, DEL.
-KeyDecoder::Options DecoderOptions(const std::optional<termios>& saved, bool utf8) {
+KeyDecoder::Options DecoderOptions(const std::optional<termios>& saved,
+                                   const TerminalTraits& traits) {
   KeyDecoder::Options options;
   const cc_t erase = saved ? saved->c_cc[VERASE] : 0;
   if (erase != 0 && erase != _POSIX_VDISABLE) options.eraseByte = erase;
-  options.utf8 = utf8;
+  options.utf8 = traits.utf8;
+  options.linuxConsole = traits.cursorStyle == TerminalTraits::CursorStyle::LinuxConsole;
   return options;
 }
 
@@ -87,17 +110,29 @@ TerminalTraits TraitsForTerm(std::string_view term, bool utf8) {
   return traits;
 }
 
-std::string SetupSequence(const TerminalTraits& traits, bool askForSynchronizedOutput) {
+TakeOverModes TakeOverModesForTerm(std::string_view term) {
+  TakeOverModes modes;
+  const bool st = term == "st" || StartsWith(term, "st-");
+  modes.keypadTransmit = st;
+  modes.cursorColour = !st && !StartsWith(term, "linux") && !StartsWith(term, "screen");
+  return modes;
+}
+
+std::string SetupSequence(const TerminalTraits& traits, bool askForSynchronizedOutput,
+                          const TakeOverModes& modes) {
   const bool linuxConsole = traits.cursorStyle == TerminalTraits::CursorStyle::LinuxConsole;
   std::string bytes(kAutowrapOff);
   if (!linuxConsole) bytes += kMetaSendsEscapeSaveAndSet;
+  bytes += kMouseReportsOff;
+  if (modes.keypadTransmit) bytes += kKeypadTransmitOn;
+  if (modes.cursorColour) bytes += kCursorColourSet;
   bytes += kCursorHidden;
   // The Linux console has no synchronized output, and old kernels print unknown sequences.
   if (askForSynchronizedOutput && !linuxConsole) bytes += kAskSynchronizedOutput;
   return bytes;
 }
 
-std::string ResetSequence(const TerminalTraits& traits) {
+std::string ResetSequence(const TerminalTraits& traits, const TakeOverModes& modes) {
   std::string bytes;
   if (traits.synchronizedOutput) bytes += kSynchronizedOutputEnd;
   bytes += kColoursDefault;
@@ -116,23 +151,28 @@ std::string ResetSequence(const TerminalTraits& traits) {
   if (traits.cursorStyle != TerminalTraits::CursorStyle::LinuxConsole) {
     bytes += kMetaSendsEscapeRestore;
   }
+  if (modes.keypadTransmit) bytes += kKeypadTransmitOff;
+  if (modes.cursorColour) bytes += kCursorColourReset;
   return bytes;
 }
 
 std::unique_ptr<PosixTerminal> PosixTerminal::Open() {
   Tty tty = Tty::Open();
   const char* term = std::getenv("TERM");
-  const TerminalTraits traits = TraitsForTerm(term != nullptr ? term : "", LocaleIsUtf8());
-  std::unique_ptr<PosixTerminal> terminal(new PosixTerminal(std::move(tty), traits));
+  const std::string_view termName = term != nullptr ? term : "";
+  const TerminalTraits traits = TraitsForTerm(termName, LocaleIsUtf8());
+  std::unique_ptr<PosixTerminal> terminal(
+      new PosixTerminal(std::move(tty), traits, TakeOverModesForTerm(termName)));
   terminal->TakeOver();
   return terminal;
 }
 
-PosixTerminal::PosixTerminal(Tty tty, TerminalTraits traits)
+PosixTerminal::PosixTerminal(Tty tty, TerminalTraits traits, TakeOverModes modes)
     : tty_(std::move(tty)),
       speaker_(tty_.OutputFd()),
-      decoder_(DecoderOptions(tty_.SavedModes(), traits.utf8)),
-      renderer_(traits) {}
+      decoder_(DecoderOptions(tty_.SavedModes(), traits)),
+      renderer_(traits),
+      takeOverModes_(modes) {}
 
 PosixTerminal::~PosixTerminal() {
   Restore();
@@ -141,12 +181,12 @@ PosixTerminal::~PosixTerminal() {
 void PosixTerminal::TakeOver() {
   // The handlers know how to restore before the terminal has anything to restore.
   ArmEmergencyRestore();
-  if (!tty_.EnterRawMode()) {
+  if (!tty_.EnterRawMode(Tty::TypedBefore::Drop)) {
     restored_ = true;
     throw FatalFailure("halvoren cannot put the terminal into raw mode");
   }
   // Only a terminal that is also the keyboard can answer a query.
-  Write(SetupSequence(renderer_.Traits(), !tty_.Redirected()));
+  Write(SetupSequence(renderer_.Traits(), !tty_.Redirected(), takeOverModes_));
   TakeSize();
   // Other writers share a virtual console (the kernel, systemd): its screen memory tells.
   if (!tty_.Redirected()) screenMemory_ = ScreenMemoryWatch::Open(tty_.OutputFd());
@@ -178,9 +218,11 @@ void PosixTerminal::TakeSize() {
 void PosixTerminal::ArmEmergencyRestore() {
   EmergencyRestore restore;
   restore.fd = tty_.OutputFd();
+  restore.writeFd = tty_.OwnOutputFd();
   restore.restoreModes = tty_.SavedModes().has_value();
   if (restore.restoreModes) restore.modes = *tty_.SavedModes();
-  restore.SetReset(std::string(kCancelSequence) + ResetSequence(renderer_.Traits()));
+  restore.SetReset(std::string(kCancelSequence) +
+                   ResetSequence(renderer_.Traits(), takeOverModes_));
   restore.consoleSpeaker = speaker_.OnConsole();
   signals_.Arm(restore);
 }
@@ -190,9 +232,11 @@ void PosixTerminal::Restore() {
   restored_ = true;
   SignalsHeld held;  // no handler restores at the same time, nor after us
   signals_.Disarm();
-  if (!hungUp_) tty_.WriteAll(ResetSequence(renderer_.Traits()));
+  if (!hungUp_) {
+    tty_.WriteWithin(ResetSequence(renderer_.Traits(), takeOverModes_), kMostWaitForTheReset);
+  }
   speaker_.Stop();
-  tty_.RestoreModes();
+  tty_.RestoreModes(kMostWaitForTheDrain);
 }
 
 void PosixTerminal::HangUp(InputEnded::Cause cause) {
@@ -214,13 +258,14 @@ void PosixTerminal::RepaintLastShown() {
 void PosixTerminal::HandleSignalEvents() {
   signals_.Drain();
   if (restored_) return;
+  if (signals_.TakeHungUp()) HangUp(InputEnded::Cause::HangUp);
   bool repaint = false;
   if (signals_.TakeResumed()) {
-    // The stop handed the terminal back; take it again as at the start. A hang-up sends
-    // SIGCONT too: then there is no terminal to take.
-    if (!tty_.EnterRawMode()) HangUp(InputEnded::Cause::HangUp);
-    Write(SetupSequence(renderer_.Traits(), false));
-    ArmEmergencyRestore();
+    // The stop handed the terminal back; take it again as at the start, but keep what was
+    // typed since the continue. A hang-up sends SIGCONT too: then there is no terminal to take.
+    ArmEmergencyRestore();  // before raw mode, so that no moment of it goes unguarded
+    if (!tty_.EnterRawMode(Tty::TypedBefore::Keep)) HangUp(InputEnded::Cause::HangUp);
+    Write(SetupSequence(renderer_.Traits(), false, takeOverModes_));
     repaint = true;
   }
   if (signals_.TakeResized()) {
@@ -233,19 +278,36 @@ void PosixTerminal::HandleSignalEvents() {
 void PosixTerminal::ReadInput() {
   // A stream is read byte by byte and only up to the end of a key: what the program does not
   // take stays in the stream for whoever reads it next.
-  const bool byteByByte = tty_.Redirected();
-  while (!inputEnded_) {
-    std::string bytes;
-    const Tty::ReadResult result = tty_.ReadAvailable(bytes, byteByByte ? 1 : Tty::kMostPerRead);
-    if (!bytes.empty()) {
-      decoder_.Feed(bytes);
-      lastByteAt_ = Now();
-      TakeTerminalReplies();
+  if (tty_.Redirected()) {
+    while (!inputEnded_ && typeAhead_.Empty() && ReadSome(1)) {
     }
-    if (result == Tty::ReadResult::HungUp) inputEnded_ = true;
-    if (result != Tty::ReadResult::Data || !byteByByte) return;
-    if ((nextKey_ = decoder_.Next())) return;
+    return;
   }
+  // A terminal is read as far as it has bytes, in bites, up to a bound per call, so that a
+  // flood is taken (and what the type-ahead has no room for dropped) at once, and the keys
+  // already read are handed on in between.
+  for (int bite = 0; bite < kMostBitesPerRead && !inputEnded_ && ReadSome(Tty::kMostPerRead);
+       ++bite) {
+  }
+}
+
+bool PosixTerminal::ReadSome(std::size_t most) {
+  std::string bytes;
+  const Tty::ReadResult result = tty_.ReadAvailable(bytes, most);
+  if (!bytes.empty()) {
+    decoder_.Feed(bytes);
+    lastByteAt_ = Now();
+    TakeTerminalReplies();
+    TakeDecodedKeys();
+  }
+  if (result == Tty::ReadResult::HungUp) inputEnded_ = true;
+  return result == Tty::ReadResult::Data;
+}
+
+void PosixTerminal::TakeDecodedKeys() {
+  const bool refusing = Now() < toneEndsAt_;
+  while (const auto key = decoder_.Next()) typeAhead_.Add(*key, refusing);
+  if (typeAhead_.TakeToneDue()) StartTone(kRefusalFrequency, kRefusalLength);
 }
 
 void PosixTerminal::EndOfInput() {
@@ -267,12 +329,12 @@ void PosixTerminal::TakeTerminalReplies() {
 
 std::optional<KeyEvent> PosixTerminal::PollKey() {
   HandleSignalEvents();
-  if (!nextKey_) ReadInput();
-  if (nextKey_) return std::exchange(nextKey_, std::nullopt);
-  if (auto key = decoder_.Next()) return key;
+  ReadInput();
+  if (auto key = typeAhead_.Take()) return key;
   if (decoder_.Waiting() && (inputEnded_ || Now() - lastByteAt_ >= kEscapeTimeout)) {
     decoder_.Timeout();
-    if (auto key = decoder_.Next()) return key;
+    TakeDecodedKeys();
+    if (auto key = typeAhead_.Take()) return key;
   }
   // Keys read before the end are all handed out; then the end counts as no answer.
   if (inputEnded_) EndOfInput();
@@ -282,8 +344,7 @@ std::optional<KeyEvent> PosixTerminal::PollKey() {
 void PosixTerminal::WaitForInput(std::optional<TimePoint> deadline) {
   for (;;) {
     HandleSignalEvents();
-    if (!nextKey_) nextKey_ = decoder_.Next();
-    if (nextKey_ || inputEnded_) return;
+    if (!typeAhead_.Empty() || inputEnded_) return;
     MendScreen();
 
     // The deadline, or an Esc waiting for the rest of its sequence, sets a time to wake.
@@ -370,6 +431,7 @@ void PosixTerminal::Bell() {
 }
 
 void PosixTerminal::StartTone(int frequency, std::chrono::microseconds length) {
+  toneEndsAt_ = Now() + length;
   if (!speaker_.StartTone(frequency, length)) Bell();
 }
 

@@ -15,6 +15,7 @@
 #include "console/terminal/key_decoder.hpp"
 #include "console/terminal/renderer.hpp"
 #include "console/terminal/screen_memory.hpp"
+#include "console/terminal/type_ahead.hpp"
 
 namespace halvoren {
 
@@ -24,11 +25,27 @@ inline constexpr std::chrono::milliseconds kEscapeTimeout{100};
 
 // What the terminal named by TERM can do, with glyphs as UTF-8 or not.
 TerminalTraits TraitsForTerm(std::string_view term, bool utf8);
-// The bytes that prepare the terminal once at the start (and again after a resume).
-std::string SetupSequence(const TerminalTraits& traits, bool askForSynchronizedOutput);
+
+// What the take-over asks of the terminal named by TERM beyond what the renderer needs.
+struct TakeOverModes {
+  // st sends Ins and Del in their usual forms only in keypad-transmit mode. Nowhere else: urxvt,
+  // mlterm and the Linux console then send the numeric keypad's own codes for its cursor and
+  // editing keys whatever Num Lock says, and those read as digits.
+  bool keypadTransmit = false;
+  // The cursor in a colour that shows on blue (OSC 12), reset at the end (OSC 112): the stock
+  // cursor colour of xterm, urxvt and tmux is black. Not on the Linux console or under screen,
+  // which do not know it, nor in st, whose grey cursor shows and which cannot reset it.
+  bool cursorColour = false;
+};
+TakeOverModes TakeOverModesForTerm(std::string_view term);
+
+// The bytes that prepare the terminal once at the start (and again after a resume). Mouse
+// reports that an earlier program left switched on are switched off, and stay off.
+std::string SetupSequence(const TerminalTraits& traits, bool askForSynchronizedOutput,
+                          const TakeOverModes& modes = {});
 // The bytes that hand the terminal back: colours, autowrap, cursor shape and visibility, and
 // the modes the setup changed. The cursor stays where the last frame left it.
-std::string ResetSequence(const TerminalTraits& traits);
+std::string ResetSequence(const TerminalTraits& traits, const TakeOverModes& modes = {});
 
 // The controlling terminal as the console's display, keyboard and speaker; or, where standard
 // input is no terminal, the redirected form: keys decoded from the bytes of standard input as
@@ -66,7 +83,7 @@ class PosixTerminal : public Terminal {
   int Columns() const { return columns_; }
 
  private:
-  PosixTerminal(Tty tty, TerminalTraits traits);
+  PosixTerminal(Tty tty, TerminalTraits traits, TakeOverModes modes);
 
   void TakeOver();
   // Asks the terminal's size and tells the renderer.
@@ -80,6 +97,10 @@ class PosixTerminal : public Terminal {
   // Waits until the moment, waking to mend the screen whenever its memory changes.
   void SleepWatchingTheScreen(TimePoint until);
   void ReadInput();
+  // Reads at most `most` bytes that are there and takes their keys; false when none came.
+  bool ReadSome(std::size_t most);
+  // Moves the keys the decoder has into the type-ahead, and sounds a burst's refusal.
+  void TakeDecodedKeys();
   void TakeTerminalReplies();
   void Write(std::string_view bytes);
   [[noreturn]] void HangUp(InputEnded::Cause cause);
@@ -90,10 +111,12 @@ class PosixTerminal : public Terminal {
   Speaker speaker_;
   KeyDecoder decoder_;
   Renderer renderer_;
+  TakeOverModes takeOverModes_;
   std::optional<Frame> lastShown_;
-  std::optional<KeyEvent> nextKey_;  // taken from the decoder by a wait, handed out first
   std::optional<ScreenMemoryWatch> screenMemory_;  // none where it cannot be read
   ScreenMender mender_;
+  TypeAhead typeAhead_;
+  TimePoint toneEndsAt_{};  // a refusal tone sounds until then
   TimePoint lastByteAt_{};
   int rows_ = 0;
   int columns_ = 0;

@@ -85,52 +85,76 @@ TEST(RawModeOf, TurnsOffEverythingThatWouldEatAKey) {
   EXPECT_TRUE(SameModes(RawModeOf(raw), raw));  // entering twice changes nothing
 }
 
+// What the program sends to take the terminal named by TERM over and to hand it back.
+std::string SetupFor(std::string_view term, bool askForSynchronizedOutput) {
+  return SetupSequence(TraitsForTerm(term, true), askForSynchronizedOutput,
+                       TakeOverModesForTerm(term));
+}
+std::string ResetFor(std::string_view term) {
+  return ResetSequence(TraitsForTerm(term, true), TakeOverModesForTerm(term));
+}
+
 struct SequenceCase {
   const char* term;
-  const char* expected;
+  std::string expected;
 };
 
 class SetupSequenceTest : public ::testing::TestWithParam<SequenceCase> {};
 
 TEST_P(SetupSequenceTest, IsExactlyTheseBytes) {
   const SequenceCase& c = GetParam();
-  EXPECT_EQ(SetupSequence(TraitsForTerm(c.term, true), true), c.expected);
+  EXPECT_EQ(SetupFor(c.term, true), c.expected);
 }
 
+// Every terminal: autowrap off, mouse reports off, the cursor hidden. Beyond that, each gets
+// what it knows and needs.
+const std::string kMouseOff = "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1015l";
+const std::string kAutowrapOffAndMeta = "\x1b[?7l\x1b[?1036s\x1b[?1036h";
+const std::string kWhiteCursor = "\x1b]12;rgb:ff/ff/ff\x1b\\";
 INSTANTIATE_TEST_SUITE_P(
     Terms, SetupSequenceTest,
     ::testing::Values(
-        SequenceCase{"xterm-256color", "\x1b[?7l\x1b[?1036s\x1b[?1036h\x1b[?25l\x1b[?2026$p"},
-        SequenceCase{"tmux-256color", "\x1b[?7l\x1b[?1036s\x1b[?1036h\x1b[?25l\x1b[?2026$p"},
-        SequenceCase{"screen", "\x1b[?7l\x1b[?1036s\x1b[?1036h\x1b[?25l\x1b[?2026$p"},
+        SequenceCase{"xterm-256color",
+                     kAutowrapOffAndMeta + kMouseOff + kWhiteCursor + "\x1b[?25l\x1b[?2026$p"},
+        SequenceCase{"rxvt-unicode",
+                     kAutowrapOffAndMeta + kMouseOff + kWhiteCursor + "\x1b[?25l\x1b[?2026$p"},
+        SequenceCase{"tmux-256color",
+                     kAutowrapOffAndMeta + kMouseOff + kWhiteCursor + "\x1b[?25l\x1b[?2026$p"},
+        // screen knows no cursor colour.
+        SequenceCase{"screen", kAutowrapOffAndMeta + kMouseOff + "\x1b[?25l\x1b[?2026$p"},
+        // st: keypad-transmit mode for its Ins and Del; its own grey cursor shows.
+        SequenceCase{"st-256color",
+                     kAutowrapOffAndMeta + kMouseOff + "\x1b[?1h\x1b=\x1b[?25l\x1b[?2026$p"},
         // Neither the meta mode nor the query: old Linux consoles print what they do not know.
-        SequenceCase{"linux", "\x1b[?7l\x1b[?25l"}));
+        SequenceCase{"linux", "\x1b[?7l" + kMouseOff + "\x1b[?25l"}));
 
 TEST(SetupSequence, AfterAResumeDoesNotAskAgain) {
-  EXPECT_EQ(SetupSequence(TraitsForTerm("xterm", true), false),
-            "\x1b[?7l\x1b[?1036s\x1b[?1036h\x1b[?25l");
+  EXPECT_EQ(SetupFor("xterm", false), kAutowrapOffAndMeta + kMouseOff + kWhiteCursor + "\x1b[?25l");
 }
 
 class ResetSequenceTest : public ::testing::TestWithParam<SequenceCase> {};
 
 TEST_P(ResetSequenceTest, IsExactlyTheseBytes) {
   const SequenceCase& c = GetParam();
-  EXPECT_EQ(ResetSequence(TraitsForTerm(c.term, true)), c.expected);
+  EXPECT_EQ(ResetFor(c.term), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Terms, ResetSequenceTest,
-    ::testing::Values(SequenceCase{"xterm", "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r"},
-                      SequenceCase{"tmux", "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r"},
-                      // screen has no DECSCUSR: nothing to reset.
-                      SequenceCase{"screen", "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1036r"},
-                      // Never DECSCUSR on the Linux console; its own cursor sequence instead.
-                      SequenceCase{"linux", "\x1b[0m\x1b[?7h\x1b[?0c\x1b[?25h"}));
+    ::testing::Values(
+        SequenceCase{"xterm", "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r\x1b]112\x1b\\"},
+        SequenceCase{"tmux", "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r\x1b]112\x1b\\"},
+        // screen has no DECSCUSR and no cursor colour: nothing to reset.
+        SequenceCase{"screen", "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1036r"},
+        SequenceCase{"st", "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r\x1b[?1l\x1b>"},
+        // Never DECSCUSR on the Linux console; its own cursor sequence instead.
+        SequenceCase{"linux", "\x1b[0m\x1b[?7h\x1b[?0c\x1b[?25h"}));
 
 TEST(ResetSequence, EndsSynchronizedOutputWhereItWasUsed) {
   TerminalTraits traits = TraitsForTerm("xterm", true);
   traits.synchronizedOutput = true;
-  EXPECT_EQ(ResetSequence(traits), "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r");
+  EXPECT_EQ(ResetSequence(traits, TakeOverModesForTerm("xterm")),
+            "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r\x1b]112\x1b\\");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -284,6 +308,10 @@ class PtyChild {
 
   void Signal(int signal) { kill(pid_, signal); }
 
+  // The terminal's output stops (Scroll Lock, tcflow): the child's writes wait meanwhile.
+  void StopOutput() { tcflow(slave_, TCOOFF); }
+  void ResumeOutput() { tcflow(slave_, TCOON); }
+
   void HangUp() {
     close(master_);
     master_ = -1;
@@ -346,8 +374,7 @@ TEST(PosixTerminalOnPty, RawWhileRunningAndTheSameModesAfterwards) {
   });
   ASSERT_TRUE(child.ReadUntil("open"));
   EXPECT_TRUE(IsRaw(child.ModesNow()));
-  EXPECT_EQ(child.Take(),
-            SetupSequence(TraitsForTerm("xterm-256color", true), true) + Marker("open"));
+  EXPECT_EQ(child.Take(), SetupFor("xterm-256color", true) + Marker("open"));
   child.Type("q");
   ASSERT_TRUE(child.ReadUntil("restored"));
   EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore()));
@@ -370,8 +397,7 @@ TEST(PosixTerminalOnPty, RestoreSendsTheResetOnceAndLeavesTheScreen) {
   EXPECT_NE(child.Take().find("LAST-SCREEN"), std::string::npos);
   ASSERT_TRUE(child.ReadUntil("destroyed"));
   // No clearing and no cursor move: the last screen stays as it was.
-  EXPECT_EQ(child.Take(),
-            ResetSequence(TraitsForTerm("linux", true)) + Marker("restored") + Marker("destroyed"));
+  EXPECT_EQ(child.Take(), ResetFor("linux") + Marker("restored") + Marker("destroyed"));
   EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore()));
   EXPECT_EQ(child.WaitForExit(), 0);
 }
@@ -413,6 +439,30 @@ TEST(PosixTerminalOnPty, ALoneEscBecomesTheEscKeyAfterItsWait) {
   child.Type("q");
   EXPECT_TRUE(child.ReadUntil("key C113 size 25x80"));
   EXPECT_EQ(child.WaitForExit(), 0);
+}
+
+TEST(PosixTerminalOnPty, KeysBeyondTheTypeAheadAreDroppedWithOneBell) {
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  PtyChild child("xterm", [&go] {
+    auto terminal = PosixTerminal::Open();
+    Mark("open");
+    char byte;
+    if (read(go[0], &byte, 1) != 1) return 97;  // the keys are all typed by now
+    int keys = 0;
+    while (terminal->PollKey()) ++keys;
+    Mark("keys " + std::to_string(keys));
+    return 0;
+  });
+  ASSERT_TRUE(child.ReadUntil("open"));
+  child.Take();
+  child.Type(std::string(40, 'a') + "0123456789");
+  ASSERT_EQ(write(go[1], "!", 1), 1);
+  ASSERT_TRUE(child.ReadUntil("keys 16"));
+  EXPECT_EQ(child.Take(), "\x07" + Marker("keys 16"));  // one refusal for all 34 dropped
+  EXPECT_EQ(child.WaitForExit(), 0);
+  close(go[0]);
+  close(go[1]);
 }
 
 TEST(PosixTerminalOnPty, AResizeRepaintsTheLastFrameWhole) {
@@ -458,18 +508,23 @@ TEST(PosixTerminalOnPty, TonesOnAPtyRingTheBellAndFrequencyZeroIsSilent) {
 }
 
 TEST(PosixTerminalOnPty, AHangUpEndsTheWaitWithStatusOne) {
-  PtyChild child("xterm", [] {
-    signal(SIGHUP, SIG_IGN);  // as under nohup: the end of the input must end the program
-    auto terminal = PosixTerminal::Open();
-    Mark("open");
-    WaitForever(*terminal);
-    return 0;
-  });
-  ASSERT_TRUE(child.ReadUntil("open"));
-  child.HangUp();
-  const int status = child.WaitForExit();
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  // The hang-up's SIGHUP is nobody's signal: with it ignored (nohup) or not, the program ends
+  // as when its input ends.
+  for (bool ignored : {true, false}) {
+    SCOPED_TRACE(ignored ? "SIGHUP ignored" : "SIGHUP caught");
+    PtyChild child("xterm", [ignored] {
+      if (ignored) signal(SIGHUP, SIG_IGN);
+      auto terminal = PosixTerminal::Open();
+      Mark("open");
+      WaitForever(*terminal);
+      return 0;
+    });
+    ASSERT_TRUE(child.ReadUntil("open"));
+    child.HangUp();
+    const int status = child.WaitForExit();
+    ASSERT_TRUE(WIFEXITED(status)) << "died of signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+  }
 }
 
 struct SyncCase {
@@ -544,22 +599,135 @@ TEST(PosixTerminalOnPty, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
 
   kill(job, SIGTSTP);
   ASSERT_TRUE(child.ReadUntil("stopped"));
-  EXPECT_EQ(child.Take(), "\x18" + ResetSequence(TraitsForTerm("xterm", true)) + Marker("stopped"));
+  EXPECT_EQ(child.Take(), "\x18" + ResetFor("xterm") + Marker("stopped"));
   EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore()));
 
+  child.Type("z");  // typed ahead before the continue: it belongs to the program
   kill(job, SIGCONT);
   ASSERT_TRUE(child.ReadUntilText("STOP-MARK"));  // the whole frame again
   const std::string resumed = child.Take();
-  EXPECT_NE(resumed.find(SetupSequence(TraitsForTerm("xterm", true), false)), std::string::npos);
+  EXPECT_NE(resumed.find(SetupFor("xterm", false)), std::string::npos);
   EXPECT_TRUE(IsRaw(child.ModesNow()));
+  EXPECT_TRUE(child.ReadUntil("key C122 size 25x80"));
   child.Type("q");
   EXPECT_TRUE(child.ReadUntil("key C113 size 25x80"));
   EXPECT_EQ(child.WaitForExit(), 0);
 }
 
+TEST(PosixTerminalOnPty, AStopThatCannotStopLeavesTheTerminalRaw) {
+  // The child is a session leader, as a boot unit's service is: the kernel discards its stops.
+  PtyChild child("xterm", [] {
+    auto terminal = PosixTerminal::Open();
+    terminal->Show(FrameWithText("RAW-MARK", 4));
+    Mark("open");
+    EchoKeysUntilQ(*terminal);
+    return 0;
+  });
+  ASSERT_TRUE(child.ReadUntil("open"));
+  child.Take();
+  child.Signal(SIGTSTP);
+  child.Resize(30, 100);  // the resize's repaint shows that the stop has been dealt with
+  ASSERT_TRUE(child.ReadUntilText("RAW-MARK"));
+  EXPECT_EQ(child.Take().find('\x18'), std::string::npos) << "the terminal was handed back";
+  EXPECT_TRUE(IsRaw(child.ModesNow()));
+  // Keys go on arriving one by one, unechoed; Ctrl+C is one of them.
+  child.Type("a");
+  EXPECT_TRUE(child.ReadUntil("key C97 size 30x100"));
+  child.Type("\x03");
+  EXPECT_TRUE(child.ReadUntil("key C3 size 30x100"));
+  EXPECT_EQ(child.Take().find('a'), child.Take().npos);
+  child.Type("q");
+  EXPECT_TRUE(child.ReadUntil("key C113 size 30x100"));
+  EXPECT_EQ(child.WaitForExit(), 0);
+}
+
+TEST(PosixTerminalOnPty, AStopDiscardedAfterTheShellWentAwayTakesTheTerminalAgain) {
+  // A shell's job, so that a stop could stop it at the start; then the shell goes away and the
+  // job's group is orphaned: the kernel discards the stop that the handler passes on.
+  PtyChild child("xterm", [] {
+    int go[2], opened[2];
+    if (pipe(go) != 0 || pipe(opened) != 0) return 98;
+    const pid_t job = fork();
+    if (job == 0) {
+      signal(SIGHUP, SIG_IGN);  // the shell's end sends one
+      char byte;
+      if (read(go[0], &byte, 1) != 1) _exit(97);
+      auto terminal = PosixTerminal::Open();
+      terminal->Show(FrameWithText("ORPHAN-MARK", 4));
+      Mark("pid " + std::to_string(getpid()));
+      Mark("open");
+      if (write(opened[1], "!", 1) != 1) _exit(97);
+      EchoKeysUntilQ(*terminal);
+      _exit(0);
+    }
+    setpgid(job, job);
+    tcsetpgrp(STDIN_FILENO, job);
+    char byte;
+    if (write(go[1], "!", 1) != 1) return 96;
+    return read(opened[0], &byte, 1) == 1 ? 0 : 95;  // the shell ends once its job runs
+  });
+  ASSERT_EQ(child.WaitForExit(), 0);  // the job has a new parent, outside the session
+  ASSERT_TRUE(child.ReadUntil("open"));
+  const std::string opened = child.Take();
+  const pid_t job = std::stoi(opened.substr(opened.find("@@pid ") + 6));
+  ASSERT_GT(job, 0);
+  struct KillAtTheEnd {
+    pid_t pid;
+    ~KillAtTheEnd() { kill(pid, SIGKILL); }
+  } killAtTheEnd{job};
+
+  kill(job, SIGTSTP);
+  ASSERT_TRUE(child.ReadUntilText("\x18"));         // handed back for the stop,
+  ASSERT_TRUE(child.ReadUntilText("ORPHAN-MARK"));  // then taken again, whole
+  EXPECT_NE(child.Take().find(SetupFor("xterm", false)), std::string::npos);
+  EXPECT_TRUE(IsRaw(child.ModesNow()));
+  child.Type("a");
+  EXPECT_TRUE(child.ReadUntil("key C97 size 25x80"));
+}
+
+TEST(PosixTerminalOnPty, TheWayOutEndsWhileTheOutputIsStopped) {
+  // With the output stopped, the reset cannot go out and the output never drains: the way out
+  // gives up on both and ends, and a SIGTERM meanwhile is not held for ever either.
+  for (bool withSignal : {false, true}) {
+    SCOPED_TRACE(withSignal ? "SIGTERM during the way out" : "the way out alone");
+    PtyChild child("xterm", [] {
+      auto terminal = PosixTerminal::Open();
+      terminal->Show(FrameWithText("STOPPED-MARK", 2));
+      Mark("open");
+      for (;;) {  // no marks from here: they would wait for the output too
+        const auto key = terminal->PollKey();
+        if (key == CharacterKey('q')) break;
+        if (!key) terminal->WaitForInput(std::nullopt);
+      }
+      terminal->Restore();
+      return 0;
+    });
+    ASSERT_TRUE(child.ReadUntil("open"));
+    child.StopOutput();
+    child.Type("q");
+    if (withSignal) {
+      usleep(20'000);
+      child.Signal(SIGTERM);
+    }
+    const int status = child.WaitForExit();
+    ASSERT_NE(status, -1) << "the way out waited for the output";
+    if (withSignal) {
+      EXPECT_TRUE(WIFEXITED(status) || WTERMSIG(status) == SIGTERM) << status;
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore()));
+    child.ResumeOutput();
+  }
+}
+
 struct SignalCase {
   int signal;
 };
+
+void PrintTo(const SignalCase& c, std::ostream* out) {
+  *out << "signal " << c.signal;
+}
 
 class SignalRestoreTest : public ::testing::TestWithParam<SignalCase> {};
 
@@ -580,16 +748,25 @@ TEST_P(SignalRestoreTest, RestoresThenDiesOfTheSignal) {
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
   EXPECT_EQ(WTERMSIG(status), c.signal);
   EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore()));
-  const std::string reset = "\x18" + ResetSequence(TraitsForTerm("xterm", true));
+  const std::string reset = "\x18" + ResetFor("xterm");
   EXPECT_EQ(child.TakeRest(), reset);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalRestoreTest,
-                         ::testing::Values(SignalCase{SIGTERM}, SignalCase{SIGINT},
-                                           SignalCase{SIGQUIT}, SignalCase{SIGHUP},
-                                           SignalCase{SIGSEGV}, SignalCase{SIGABRT},
-                                           SignalCase{SIGBUS}, SignalCase{SIGFPE},
-                                           SignalCase{SIGILL}));
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SignalRestoreTest,
+    ::testing::Values(SignalCase{SIGTERM}, SignalCase{SIGINT}, SignalCase{SIGQUIT},
+                      SignalCase{SIGHUP}, SignalCase{SIGSEGV}, SignalCase{SIGABRT},
+                      SignalCase{SIGBUS}, SignalCase{SIGFPE}, SignalCase{SIGILL},
+                      // Every other signal whose default action ends the process.
+                      SignalCase{SIGUSR1}, SignalCase{SIGUSR2}, SignalCase{SIGALRM},
+                      SignalCase{SIGVTALRM}, SignalCase{SIGPROF}, SignalCase{SIGXCPU},
+                      SignalCase{SIGXFSZ}, SignalCase{SIGTRAP}, SignalCase{SIGSYS},
+                      SignalCase{SIGPWR}, SignalCase{SIGSTKFLT}, SignalCase{SIGIO},
+                      SignalCase{SIGRTMIN}, SignalCase{SIGRTMAX}),
+    [](const auto& test) {
+      const char* name = sigabbrev_np(test.param.signal);  // none for the real-time signals
+      return name ? std::string(name) : "Signal" + std::to_string(test.param.signal);
+    });
 
 TEST(PosixTerminalOnPty, ACrashInsideTheProgramRestoresToo) {
   PtyChild child("xterm", [] {
@@ -604,7 +781,7 @@ TEST(PosixTerminalOnPty, ACrashInsideTheProgramRestoresToo) {
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
   EXPECT_EQ(WTERMSIG(status), SIGABRT);
   EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore()));
-  EXPECT_EQ(child.TakeRest(), "\x18" + ResetSequence(TraitsForTerm("xterm", true)));
+  EXPECT_EQ(child.TakeRest(), "\x18" + ResetFor("xterm"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -650,8 +827,7 @@ TEST(PosixTerminalOnPty, ASmallTerminalShowsTheNoticeThenTheScreenOnceLargeEnoug
   ASSERT_TRUE(child.ReadUntil("key C113 size 25x80"));
   child.Take();
   ASSERT_TRUE(child.ReadUntil("restored"));
-  EXPECT_EQ(child.Take(),
-            Marker("last") + ResetSequence(TraitsForTerm("xterm", true)) + Marker("restored"));
+  EXPECT_EQ(child.Take(), Marker("last") + ResetFor("xterm") + Marker("restored"));
   EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore()));
   EXPECT_EQ(child.WaitForExit(), 0);
 }
@@ -675,13 +851,13 @@ TEST(PosixTerminalOnPty, WhileTheNoticeShowsEveryWayOutRestoresAsBefore) {
       ASSERT_TRUE(child.ReadUntil("key C113 size 10x40"));
       child.Take();
       EXPECT_EQ(child.WaitForExit(), 0);
-      EXPECT_EQ(child.TakeRest(), ResetSequence(TraitsForTerm("xterm", true)));
+      EXPECT_EQ(child.TakeRest(), ResetFor("xterm"));
     } else {
       child.Signal(signal);
       const int status = child.WaitForExit();
       ASSERT_TRUE(WIFSIGNALED(status)) << status;
       EXPECT_EQ(WTERMSIG(status), signal);
-      EXPECT_EQ(child.TakeRest(), "\x18" + ResetSequence(TraitsForTerm("xterm", true)));
+      EXPECT_EQ(child.TakeRest(), "\x18" + ResetFor("xterm"));
     }
     EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore()));
   }
@@ -715,7 +891,7 @@ TEST(PosixTerminalOnPty, ALargerTerminalShowsTheClearColourBeyondTheScreenAndRes
   ASSERT_TRUE(child.ReadUntil("key C113 size 30x100"));
   child.Take();
   ASSERT_TRUE(child.ReadUntil("restored"));
-  EXPECT_EQ(child.Take(), ResetSequence(TraitsForTerm("xterm", true)) + Marker("restored"));
+  EXPECT_EQ(child.Take(), ResetFor("xterm") + Marker("restored"));
   EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore()));
   EXPECT_EQ(child.WaitForExit(), 0);
 }
@@ -787,7 +963,7 @@ TEST(RedirectedInput, KeysFromAPipeAreDecodedAndTheTerminalOnOutputKeepsItsModes
   const std::string opened = child.Take();
   // No question to a terminal that is not the keyboard: its answer would be left over.
   EXPECT_EQ(opened.find("\x1b[?2026$p"), std::string::npos);
-  EXPECT_NE(opened.find(SetupSequence(TraitsForTerm("xterm", true), false)), std::string::npos);
+  EXPECT_NE(opened.find(SetupFor("xterm", false)), std::string::npos);
   EXPECT_NE(opened.find("PIPED-MARK"), std::string::npos);
   EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore()));
 
@@ -826,7 +1002,7 @@ TEST(RedirectedInput, KeysFromAPipeAreDecodedAndTheTerminalOnOutputKeepsItsModes
   const int status = child.WaitForExit();
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(child.TakeRest(), ResetSequence(TraitsForTerm("xterm", true)));
+  EXPECT_EQ(child.TakeRest(), ResetFor("xterm"));
   EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore()));
 }
 
@@ -895,11 +1071,10 @@ TEST(RedirectedInput, WithNoTerminalAnywhereTheFramesGoToStandardOutputAsOn80x25
   close(output[0]);
   EXPECT_EQ(ExitStatusOf(pid), 1);
   Renderer renderer({});
-  const std::string expected = SetupSequence(TraitsForTerm("xterm", true), false) +
+  const std::string expected = SetupFor("xterm", false) +
                                renderer.Render(FrameWithText("PIPE-MARK", 2)) + Marker("shown") +
                                Marker("key X80 size 0x0") + Marker("key C122 size 0x0") +
-                               Marker("ended") + Marker("ended again") +
-                               ResetSequence(TraitsForTerm("xterm", true));
+                               Marker("ended") + Marker("ended again") + ResetFor("xterm");
   EXPECT_EQ(PtyChild::Printable(all), PtyChild::Printable(expected));
 }
 

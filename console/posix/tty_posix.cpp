@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "console/failure.hpp"
 
@@ -45,6 +47,24 @@ bool SameDevice(int a, int b) {
   struct stat sa {};
   struct stat sb {};
   return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev;
+}
+
+// The terminal behind the descriptor opened once more, for writing, non-blocking: a new open
+// file, whose flags are its own.
+int OpenOwnNonBlocking(int fd) {
+  if (!isatty(fd)) return -1;
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int own = open(path.c_str(), flags);
+  if (own < 0) {
+    char name[256];
+    if (ttyname_r(fd, name, sizeof name) == 0) own = open(name, flags);
+  }
+  return own;
+}
+
+timespec Milliseconds(long count) {
+  return {count / 1000, (count % 1000) * 1'000'000};
 }
 
 // Open for reading: not closed, not write-only.
@@ -92,34 +112,75 @@ Tty Tty::OpenControlling() {
 }
 
 Tty::Tty(int inputFd, int outputFd, bool ownsFd, const std::optional<termios>& saved)
-    : inputFd_(inputFd), outputFd_(outputFd), ownsFd_(ownsFd), saved_(saved) {}
+    : inputFd_(inputFd),
+      outputFd_(outputFd),
+      ownsFd_(ownsFd),
+      ownOutputFd_(OpenOwnNonBlocking(outputFd)),
+      saved_(saved) {}
 
 Tty::Tty(Tty&& other) noexcept
     : inputFd_(other.inputFd_),
       outputFd_(other.outputFd_),
       ownsFd_(other.ownsFd_),
+      ownOutputFd_(other.ownOutputFd_),
       saved_(other.saved_) {
   other.ownsFd_ = false;
+  other.ownOutputFd_ = -1;
 }
 
 Tty::~Tty() {
   if (ownsFd_) close(inputFd_);
+  if (ownOutputFd_ >= 0) close(ownOutputFd_);
 }
 
-bool Tty::EnterRawMode() {
+bool Tty::EnterRawMode(TypedBefore typed) {
   if (!saved_) return true;
   const termios raw = RawModeOf(*saved_);
   termios now{};
+  const int when = typed == TypedBefore::Drop ? TCSAFLUSH : TCSANOW;
   // tcsetattr succeeds when any one change was made: read back to know that all were.
-  if (SetModes(inputFd_, TCSAFLUSH, raw) && tcgetattr(inputFd_, &now) == 0 && SameModes(now, raw)) {
+  if (SetModes(inputFd_, when, raw) && tcgetattr(inputFd_, &now) == 0 && SameModes(now, raw)) {
     return true;
   }
   SetModes(inputFd_, TCSANOW, *saved_);
   return false;
 }
 
-bool Tty::RestoreModes() {
-  return !saved_ || SetModes(inputFd_, TCSAFLUSH, *saved_);
+bool Tty::RestoreModes(std::chrono::milliseconds most) {
+  if (!saved_) return true;
+  constexpr long kLook = 2;  // milliseconds between looks at the output queue
+  int queued = 0;
+  for (long waited = 0; waited < most.count(); waited += kLook) {
+    if (ioctl(outputFd_, TIOCOUTQ, &queued) != 0 || queued == 0) break;
+    const timespec pause = Milliseconds(kLook);
+    nanosleep(&pause, nullptr);
+  }
+  const bool restored = SetModes(inputFd_, TCSANOW, *saved_);
+  tcflush(inputFd_, TCIFLUSH);  // keys typed meanwhile do not spill into the shell
+  return restored;
+}
+
+bool Tty::WriteWithin(std::string_view bytes, std::chrono::milliseconds most) {
+  const auto deadline = std::chrono::steady_clock::now() + most;
+  const int fd = ownOutputFd_ >= 0 ? ownOutputFd_ : outputFd_;
+  while (!bytes.empty()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() < 0) return false;
+    // Without a descriptor of its own, a write goes only where the output has room.
+    pollfd p{fd, POLLOUT, 0};
+    const int ready = poll(&p, 1, static_cast<int>(left.count()) + 1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    if ((p.revents & POLLOUT) == 0) return false;  // POLLERR, POLLHUP: gone
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
 }
 
 bool Tty::WriteAll(std::string_view bytes) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "console/terminal/cp437.hpp"
 #include "console/terminal/pc_keys.hpp"
@@ -63,6 +64,18 @@ struct Sequence {
     if (count == 0 || count > 2) return 0;
     return pc_keys::ModifiersOfParameter(Parameter(count - 1, 1));
   }
+  // The parameters a key ending in a letter sends: none, the modifier alone, or 1 and the
+  // modifier. Anything else is a report (a cursor position report CSI row;column R is no F3).
+  bool KeyParameters() const {
+    if (count == 0) return true;
+    if (count == 1) return IsModifier(Parameter(0, 1), 1);
+    return count == 2 && Parameter(0, 1) == 1 && IsModifier(Parameter(1, -1), 2);
+  }
+  static bool IsModifier(int parameter, int lowest) {
+    return parameter >= lowest && parameter <= kHighestModifier;
+  }
+  // 1 + Shift 1 + Alt 2 + Ctrl 4 + Meta 8.
+  static constexpr int kHighestModifier = 16;
 };
 
 bool IsFinal(unsigned char c) {
@@ -92,6 +105,8 @@ Sequence ScanSequence(std::string_view s) {
     return seq;
   };
   for (; i < s.size(); ++i) {
+    // Decided at the same byte however the input was cut: past this, the sequence is noise.
+    if (i >= kLongestSequence) return finish(Sequence::Scan::Overlong, i);
     const unsigned char c = s[i];
     if (c >= 0x30 && c <= 0x3F) {
       if (seq.intermediate != 0) seq.unusual = true;
@@ -117,8 +132,10 @@ Sequence ScanSequence(std::string_view s) {
         seq.unusual = true;
       }
     } else if (c >= 0x20 && c <= 0x2F) {
-      // urxvt ends Shift+key with '$', an intermediate byte elsewhere (as in the ? $ y reply).
-      if (c == '$' && seq.introducer == '[' && seq.marker == 0 && seq.intermediate == 0) {
+      // urxvt ends Shift+key with '$' after one number, an intermediate byte elsewhere (as in
+      // the mode reports, CSI ? n;v $ y and CSI n;v $ y).
+      if (c == '$' && seq.introducer == '[' && seq.marker == 0 && seq.intermediate == 0 &&
+          seq.count == 0) {
         seq.final = '$';
         return finish(Sequence::Scan::Complete, i + 1);
       }
@@ -131,9 +148,15 @@ Sequence ScanSequence(std::string_view s) {
       return finish(Sequence::Scan::Malformed, i);  // a control byte cuts the sequence short
     }
   }
-  return finish(s.size() > kLongestSequence ? Sequence::Scan::Overlong : Sequence::Scan::Incomplete,
-                s.size());
+  return finish(Sequence::Scan::Incomplete, s.size());
 }
+
+// An X10 mouse report: CSI M and three bytes of button and position, any bytes at all.
+bool IsX10MouseReport(const Sequence& seq) {
+  return seq.introducer == '[' && !seq.linuxFunctionKey && seq.final == 'M' && seq.count == 0 &&
+         seq.marker == 0 && seq.intermediate == 0 && seq.length == 3;
+}
+constexpr std::size_t kMouseReportBytes = 3;
 
 // The keys ending in a letter, the same after CSI and SS3.
 std::optional<NamedKey> LetterKey(char final) {
@@ -231,7 +254,7 @@ Decoded OtherKey(int codePoint, int parameter) {
 }
 
 Decoded InterpretSs3(const Sequence& seq) {
-  if (seq.intermediate != 0 || seq.unusual) return Nothing();
+  if (seq.intermediate != 0 || seq.unusual || !seq.KeyParameters()) return Nothing();
   if (const auto key = LetterKey(seq.final)) return Named(*key, seq.Modifiers());
   if (const auto key = LowerCaseArrow(seq.final)) return Named(*key, pc_keys::kCtrl);
   // The application keypad.
@@ -245,7 +268,7 @@ Decoded InterpretSs3(const Sequence& seq) {
   return Nothing();
 }
 
-Decoded InterpretCsi(const Sequence& seq) {
+Decoded InterpretCsi(const Sequence& seq, const KeyDecoder::Options& options) {
   if (seq.linuxFunctionKey) {
     if (seq.final >= 'A' && seq.final <= 'E') return Named(pc_keys::FunctionKey(seq.final - '@'));
     return Nothing();
@@ -257,19 +280,29 @@ Decoded InterpretCsi(const Sequence& seq) {
     return report;
   }
   if (seq.marker != 0 || seq.intermediate != 0 || seq.unusual) return Nothing();
-  if (seq.final == 'P' && seq.count == 0) return Nothing();  // the Linux console's Pause
+  // st without keypad-transmit mode: Del as CSI P, Ins as CSI 4 h. CSI P is the Linux
+  // console's Pause key.
+  if (seq.final == 'P' && seq.count == 0) {
+    return options.linuxConsole ? Nothing() : Named(NamedKey::Del);
+  }
+  if (seq.final == 'h' && seq.count == 1 && seq.Parameter(0, 0) == 4) return Named(NamedKey::Ins);
   if (seq.final == 'G' && seq.count == 0) return Named(NamedKey::Centre);
+  const bool letterKey = LetterKey(seq.final) || LowerCaseArrow(seq.final) || seq.final == 'Z';
+  if (letterKey && !seq.KeyParameters()) return Nothing();
   if (const auto key = LetterKey(seq.final)) return Named(*key, seq.Modifiers());
   if (const auto key = LowerCaseArrow(seq.final)) return Named(*key, pc_keys::kShift);
   if (seq.final == 'Z') return Character(CharacterKey(9), pc_keys::kShift | seq.Modifiers());
+  const int modifier = seq.Parameter(1, 1);
+  if (!Sequence::IsModifier(modifier, 1)) return Nothing();
   if (seq.final == 'u' && seq.count >= 1 && seq.count <= 2) {
-    return OtherKey(seq.Parameter(0, -1), seq.Parameter(1, 1));
+    return OtherKey(seq.Parameter(0, -1), modifier);
   }
   if (seq.final == '~' && seq.count == 3 && seq.Parameter(0, 0) == 27) {
-    return OtherKey(seq.Parameter(2, -1), seq.Parameter(1, 1));
+    return OtherKey(seq.Parameter(2, -1), modifier);
   }
   const bool tilde = seq.final == '~' || UrxvtModifiers(seq.final) != 0;
   if (!tilde || seq.count < 1 || seq.count > 2) return Nothing();
+  if (UrxvtModifiers(seq.final) != 0 && seq.count != 1) return Nothing();
   for (const TildeKey& key : kTildeKeys) {
     if (key.number == seq.Parameter(0, 0)) {
       return Named(key.key, key.modifiers | UrxvtModifiers(seq.final) |
@@ -279,8 +312,8 @@ Decoded InterpretCsi(const Sequence& seq) {
   return Nothing();
 }
 
-Decoded Interpret(const Sequence& seq) {
-  return seq.introducer == 'O' ? InterpretSs3(seq) : InterpretCsi(seq);
+Decoded Interpret(const Sequence& seq, const KeyDecoder::Options& options) {
+  return seq.introducer == 'O' ? InterpretSs3(seq) : InterpretCsi(seq, options);
 }
 
 Decoded WithAlt(Decoded decoded) {
@@ -309,7 +342,7 @@ std::optional<KeyEvent> KeyDecoder::Next() {
 }
 
 bool KeyDecoder::Waiting() const {
-  return !buffer_.empty() || discarding_;
+  return !buffer_.empty() || skip_ != Skip::None;
 }
 
 void KeyDecoder::Timeout() {
@@ -361,43 +394,133 @@ Step DecodeCharacter(std::string_view s, const KeyDecoder::Options& options, boo
   return {length, code ? Character(CharacterKey(*code)) : Nothing()};
 }
 
-// Input that starts with ESC: a control sequence, Alt with a key, or the Esc key itself.
+using Skip = KeyDecoder::Skip;
+
+constexpr char kBel = 0x07;
+constexpr char kCan = 0x18;  // cancels a sequence or string
+constexpr char kSub = 0x1A;  // likewise
+
+// The introducers of the strings a terminal may send: OSC, DCS, SOS, PM and APC.
+bool IsStringIntroducer(char c) {
+  return c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_';
+}
+
+// Where a string that began before `from` ends: just after BEL or ST (ESC \\); none when its
+// end is not there yet (among the first `most` bytes). A string being dropped also ends at CAN or
+// SUB, which cancel it, and just before any other ESC, which cuts it short and begins what
+// follows. A string still held as a candidate is no string if anything but BEL or ST ends it.
+enum class StringEnding { Found, NotYet, NoString };
+struct StringScan {
+  StringEnding ending;
+  std::size_t length = 0;  // Found: the bytes up to and with the terminator
+};
+
+StringScan ScanString(std::string_view s, std::size_t from, std::size_t most, bool dropping) {
+  for (std::size_t i = from; i < s.size() && i < most; ++i) {
+    const char c = s[i];
+    if (c == kBel) return {StringEnding::Found, i + 1};
+    if (dropping && (c == kCan || c == kSub)) return {StringEnding::Found, i + 1};
+    if (c != kEscByte) continue;
+    if (i + 1 == s.size()) return {StringEnding::NotYet};  // ST's second byte may follow
+    if (s[i + 1] == '\\') return {StringEnding::Found, i + 2};
+    return dropping ? StringScan{StringEnding::Found, i} : StringScan{StringEnding::NoString};
+  }
+  return {StringEnding::NotYet};
+}
+
+// ESC and a string introducer: a string that a terminal sent whole, swallowed; or, where its
+// end does not come before the wait runs out or something else ends it, Alt with the
+// introducer, typed, and what follows it. A string longer than any answer worth the wait is
+// dropped up to its end, however long.
+Step DecodeString(std::string_view s, bool timedOut, Skip& skip) {
+  const Step typed{2, WithAlt(Character(CharacterKey(static_cast<std::uint8_t>(s[1]))))};
+  const StringScan scan = ScanString(s, 2, kLongestSequence, false);
+  if (scan.ending == StringEnding::Found) return {scan.length, Nothing()};
+  if (scan.ending == StringEnding::NoString) return typed;
+  // Only once the byte after the candidate's last is there: an ESC last among them may be ST's.
+  if (s.size() > kLongestSequence) {
+    skip = Skip::StringRest;
+    return {kLongestSequence, Nothing()};
+  }
+  return timedOut ? typed : Step{0, Nothing()};
+}
+
+// A control sequence after ESC (or after ESC ESC, `prefix` 1, where it is Alt with the key).
+Step DecodeSequence(std::string_view s, std::size_t prefix, const KeyDecoder::Options& options,
+                    bool timedOut, Skip& skip) {
+  const Step wait{0, Nothing()};
+  const Sequence seq = ScanSequence(s.substr(prefix));
+  switch (seq.scan) {
+    case Sequence::Scan::Complete: {
+      if (IsX10MouseReport(seq)) {
+        const std::size_t whole = prefix + seq.length + kMouseReportBytes;
+        if (s.size() >= whole) return {whole, Nothing()};
+        return timedOut ? Step{s.size(), Nothing()} : wait;
+      }
+      const Decoded key = Interpret(seq, options);
+      return {prefix + seq.length, prefix > 0 ? WithAlt(key) : key};
+    }
+    case Sequence::Scan::Malformed:
+      return {prefix + seq.length, Nothing()};
+    case Sequence::Scan::Overlong:
+      skip = Skip::SequenceRest;
+      return {prefix + seq.length, Nothing()};
+    case Sequence::Scan::Incomplete:
+      break;
+  }
+  if (!timedOut) return wait;
+  // Nothing came after ESC [ or ESC O: the user typed Alt with that character.
+  if (prefix == 0 && s.size() == 2) {
+    return {2, WithAlt(Character(CharacterKey(static_cast<std::uint8_t>(s[1]))))};
+  }
+  return {s.size(), Nothing()};
+}
+
+// Input that starts with ESC: a control sequence, a string, Alt with a key, or the Esc key.
 Step DecodeEscape(std::string_view s, const KeyDecoder::Options& options, bool timedOut,
-                  bool& discarding) {
+                  Skip& skip) {
   const Step esc{1, Character(CharacterKey(27))};
   const Step wait{0, Nothing()};
   if (s.size() == 1) return timedOut ? esc : wait;
-  if (s[1] == '[' || s[1] == 'O') {
-    const Sequence seq = ScanSequence(s);
-    switch (seq.scan) {
-      case Sequence::Scan::Complete:
-        return {seq.length, Interpret(seq)};
-      case Sequence::Scan::Malformed:
-        return {seq.length, Nothing()};
-      case Sequence::Scan::Overlong:
-        discarding = true;
-        return {s.size(), Nothing()};
-      case Sequence::Scan::Incomplete:
-        break;
-    }
-    if (!timedOut) return wait;
-    // Nothing came after ESC [ or ESC O: the user typed Alt with that character.
-    if (s.size() == 2)
-      return {2, WithAlt(Character(CharacterKey(static_cast<std::uint8_t>(s[1]))))};
-    return {s.size(), Nothing()};
-  }
+  if (s[1] == '[' || s[1] == 'O') return DecodeSequence(s, 0, options, timedOut, skip);
+  if (IsStringIntroducer(s[1])) return DecodeString(s, timedOut, skip);
   if (s[1] == kEscByte) {
     // ESC before a whole key sequence is Alt with that key; otherwise the first ESC is Esc.
     if (s.size() == 2) return timedOut ? esc : wait;
     if (s[2] != '[' && s[2] != 'O') return esc;
-    const Sequence seq = ScanSequence(s.substr(1));
-    if (seq.scan == Sequence::Scan::Complete) return {1 + seq.length, WithAlt(Interpret(seq))};
-    if (seq.scan == Sequence::Scan::Incomplete && !timedOut) return wait;
+    // An overlong sequence is noise whatever came before it, not an Esc.
+    const Sequence::Scan scan = ScanSequence(s.substr(1)).scan;
+    if (scan == Sequence::Scan::Incomplete && !timedOut) return wait;
+    if (scan == Sequence::Scan::Complete || scan == Sequence::Scan::Overlong) {
+      return DecodeSequence(s, 1, options, timedOut, skip);
+    }
     return esc;
   }
   const Step key = DecodeCharacter(s.substr(1), options, timedOut);
   if (key.consumed == 0) return wait;
   return {1 + key.consumed, WithAlt(key.decoded)};
+}
+
+// Drops the rest of an overlong sequence or string; the bytes it took.
+std::size_t SkipRest(std::string_view s, bool timedOut, Skip& skip) {
+  if (skip == Skip::SequenceRest) {
+    std::size_t i = 0;
+    while (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x20 &&
+           static_cast<unsigned char>(s[i]) <= 0x3F) {
+      ++i;
+    }
+    if (i == s.size()) return i;  // more may follow
+    skip = Skip::None;
+    return IsFinal(static_cast<unsigned char>(s[i])) ? i + 1 : i;
+  }
+  const StringScan scan = ScanString(s, 0, s.size(), true);
+  if (scan.ending == StringEnding::Found) {
+    skip = Skip::None;
+    return scan.length;
+  }
+  // No end yet: all of it goes, but for an ESC at the very end, which may begin ST.
+  if (!s.empty() && s.back() == kEscByte && !timedOut) return s.size() - 1;
+  return s.size();
 }
 
 }  // namespace
@@ -406,17 +529,13 @@ void KeyDecoder::Decode(bool timedOut) {
   std::size_t at = 0;
   while (at < buffer_.size()) {
     const std::string_view rest = std::string_view(buffer_).substr(at);
-    if (discarding_) {
-      const auto c = static_cast<unsigned char>(rest[0]);
-      if (c >= 0x20 && c <= 0x3F) {
-        ++at;
-      } else {
-        discarding_ = false;
-        if (IsFinal(c)) ++at;
-      }
+    if (skip_ != Skip::None) {
+      const std::size_t skipped = SkipRest(rest, timedOut, skip_);
+      at += skipped;
+      if (skipped == 0 && skip_ != Skip::None) break;  // an ESC that may begin ST waits
       continue;
     }
-    const Step step = rest[0] == kEscByte ? DecodeEscape(rest, options_, timedOut, discarding_)
+    const Step step = rest[0] == kEscByte ? DecodeEscape(rest, options_, timedOut, skip_)
                                           : DecodeCharacter(rest, options_, timedOut);
     if (step.consumed == 0) break;
     at += step.consumed;
@@ -436,7 +555,7 @@ void KeyDecoder::Decode(bool timedOut) {
     }
   }
   buffer_.erase(0, at);
-  if (timedOut) discarding_ = false;
+  if (timedOut) skip_ = Skip::None;
 }
 
 }  // namespace halvoren

@@ -11,12 +11,21 @@
 namespace halvoren {
 
 // Turns the bytes a terminal sends into PC keys. Pure: bytes in, keys out; the caller tells it
-// when the wait for the rest of a sequence has run out.
+// when the wait for the rest of a sequence has run out. The keys do not depend on how the bytes
+// were cut into pieces. What a terminal sends that no key sends (mouse reports, cursor position
+// reports, OSC, DCS, APC, PM and SOS strings, answers to queries) is swallowed whole.
 class KeyDecoder {
  public:
   struct Options {
     std::uint8_t eraseByte = 0x7F;  // the terminal's erase character: reads as Backspace (8)
     bool utf8 = true;               // input characters are UTF-8, else code page 437 bytes
+    bool linuxConsole = false;      // CSI P is the console's Pause key, not st's Del
+  };
+  // What is being dropped up to its end, across pieces of input.
+  enum class Skip : std::uint8_t {
+    None,
+    SequenceRest,  // an overlong control sequence, up to its final byte
+    StringRest,    // an overlong string, up to its terminator
   };
   // A terminal's answer to a mode query (DECRQM): `value` 1 or 3 set, 2 or 4 reset, 0 unknown.
   struct ModeReport {
@@ -44,7 +53,7 @@ class KeyDecoder {
 
   Options options_;
   std::string buffer_;
-  bool discarding_ = false;  // inside an overlong sequence: drop bytes up to its final byte
+  Skip skip_ = Skip::None;
   std::deque<KeyEvent> keys_;
   std::deque<ModeReport> modeReports_;
 };

@@ -79,7 +79,10 @@ TEST(ConfirmationRecord, TheHardwareClockGetsTheConfirmedTimeInItsScale) {
     ProgramRun run(launch);
     VtermSession& s = run.Session();
     ASSERT_TRUE(s.WaitFor([&] { return s.Cursor().visible && s.Cursor().row == kFieldRow; }));
-    s.SendKeys(std::string(kCtrlY) + "05-14-2026\r" + kCtrlY + "14:30\r");
+    // One field at a time: the type-ahead holds 16 keys.
+    s.SendKeys(std::string(kCtrlY) + "05-14-2026\r");
+    ASSERT_TRUE(run.WaitForHardwareClockWrites(1));
+    s.SendKeys(std::string(kCtrlY) + "14:30\r");
     ASSERT_TRUE(run.WaitForHardwareClockWrites(2));
     s.SendKeys("x");
     ASSERT_TRUE(s.WaitForExit());

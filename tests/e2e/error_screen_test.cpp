@@ -2,6 +2,7 @@
 // the whole program again from the title.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/e2e/program_under_test.hpp"
@@ -58,7 +59,13 @@ TEST_P(RefusedByTheClock, ShowTheErrorScreenAndRestartWithTheClockAsItIs) {
   ProgramRun run(Halvoren());
   VtermSession& s = run.Session();
   ASSERT_TRUE(run.WaitForScreen(DateStepScreen(kStartDate)));
-  s.SendKeys(r.keys);
+  // A field's keys at a time: all of them at once would be more than the type-ahead holds.
+  for (std::size_t from = 0; from < r.keys.size();) {
+    const std::size_t end = std::min(r.keys.find('\r', from), r.keys.size() - 1) + 1;
+    s.SendKeys(r.keys.substr(from, end - from));
+    ASSERT_TRUE(s.WaitUntilIdle());
+    from = end;
+  }
   ASSERT_TRUE(run.WaitForScreen(ErrorScreen())) << run.DifferencesFrom(ErrorScreen());
   ASSERT_TRUE(s.WaitUntilIdle());
   EXPECT_EQ(run.Log().Sets().size(), r.setsBefore) << run.Log().Contents();

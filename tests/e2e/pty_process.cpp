@@ -1,12 +1,10 @@
 #include "tests/e2e/pty_process.hpp"
 
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -18,6 +16,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "tests/e2e/guarded_exec.hpp"
+
 namespace halvoren::e2e {
 namespace {
 
@@ -25,21 +25,15 @@ namespace {
   throw std::system_error(errno, std::generic_category(), what);
 }
 
-bool MayStillSetClock() {
-  return prctl(PR_CAPBSET_READ, CAP_SYS_TIME, 0, 0, 0) == 1;
-}
-
 std::vector<std::string> CommandLine(const LaunchOptions& options) {
-  std::vector<std::string> command;
-  if (MayStillSetClock()) {
-    command = {"/usr/bin/setpriv", "--bounding-set", "-sys_time", "--inh-caps", "-sys_time"};
-  }
-  command.push_back(options.program);
+  std::vector<std::string> command = {options.program};
   command.insert(command.end(), options.arguments.begin(), options.arguments.end());
   return command;
 }
 
-std::vector<std::string> Environment(const LaunchOptions& options) {
+}  // namespace
+
+std::vector<std::string> ChildEnvironment(const LaunchOptions& options) {
   std::vector<std::pair<std::string, std::string>> base = {
       {"PATH", "/usr/local/bin:/usr/bin:/bin"}, {"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}};
   for (const char* passed : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "HOME"}) {
@@ -53,6 +47,8 @@ std::vector<std::string> Environment(const LaunchOptions& options) {
   for (const auto& [name, value] : base) entries.push_back(name + "=" + value);
   return entries;
 }
+
+namespace {
 
 std::vector<char*> Pointers(std::vector<std::string>& strings) {
   std::vector<char*> pointers;
@@ -73,10 +69,7 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
     _exit(127);
   }
   if (standardError >= 0) dup2(standardError, STDERR_FILENO);
-  execve(argv[0], argv, envp);
-  int e = errno;
-  (void)!write(errorPipe, &e, sizeof e);
-  _exit(127);
+  ExecWithoutClockCapability(argv, envp, errorPipe);
 }
 
 }  // namespace
@@ -92,7 +85,7 @@ PtyProcess::PtyProcess(const LaunchOptions& options) {
   if (tcgetattr(slave_, &before_) != 0) ThrowErrno("tcgetattr");
 
   auto command = CommandLine(options);
-  auto environment = Environment(options);
+  auto environment = ChildEnvironment(options);
   auto argv = Pointers(command);
   auto envp = Pointers(environment);
   int errorPipe[2];
@@ -115,14 +108,11 @@ PtyProcess::PtyProcess(const LaunchOptions& options) {
   }
   close(errorPipe[1]);
   if (childStandardError >= 0) close(childStandardError);
-  int childErrno = 0;
-  ssize_t got = read(errorPipe[0], &childErrno, sizeof childErrno);
-  close(errorPipe[0]);
-  if (got == sizeof childErrno) {
-    waitpid(pid_, nullptr, 0);
+  try {
+    ThrowIfNotStarted(errorPipe[0], pid_, options.program);
+  } catch (...) {
     pid_ = -1;
-    errno = childErrno;
-    ThrowErrno(("starting " + options.program).c_str());
+    throw;
   }
 }
 
@@ -230,6 +220,25 @@ void PtyProcess::Resize(ScreenSize size) {
   w.ws_row = static_cast<unsigned short>(size.rows);
   w.ws_col = static_cast<unsigned short>(size.columns);
   if (ioctl(master_, TIOCSWINSZ, &w) != 0) ThrowErrno("TIOCSWINSZ");
+}
+
+int PtyProcess::SlaveFileFlags() const {
+  const int flags = fcntl(slave_, F_GETFL);
+  if (flags < 0) ThrowErrno("F_GETFL");
+  return flags;
+}
+
+void PtyProcess::StopOutput() {
+  if (tcflow(slave_, TCOOFF) != 0) ThrowErrno("tcflow(TCOOFF)");
+}
+
+void PtyProcess::ResumeOutput() {
+  if (tcflow(slave_, TCOON) != 0) ThrowErrno("tcflow(TCOON)");
+}
+
+void PtyProcess::HangUp() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
 }
 
 bool SameSettings(const termios& a, const termios& b) {

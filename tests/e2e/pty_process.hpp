@@ -42,8 +42,8 @@ struct ExitStatus {
 // that the slave's settings can be read after the child has gone and no output is lost when
 // it ends.
 //
-// Where this process may still set the system clock, the child is started under setpriv with
-// that capability dropped, so no program under test can ever change the machine's clock.
+// The child runs without CAP_SYS_TIME in its bounding set, or does not run at all
+// (guarded_exec.hpp), so no program under test can ever change the machine's clock.
 class PtyProcess {
  public:
   explicit PtyProcess(const LaunchOptions& options);
@@ -79,6 +79,16 @@ class PtyProcess {
   // Bytes typed that the child has not read yet.
   int UnreadInputBytes() const;
   void Resize(ScreenSize size);
+  // The file status flags (O_NONBLOCK and the like) of the slave's open file, which the child's
+  // standard input, output and error share with the parent's descriptor, as a shell's would.
+  int SlaveFileFlags() const;
+  // Stops and restarts the terminal's output, as Scroll Lock or tcflow(TCOOFF) does: the
+  // child's writes wait meanwhile.
+  void StopOutput();
+  void ResumeOutput();
+  // Closes the master side, as a terminal window that is closed does: the kernel hangs the
+  // terminal up. Nothing can be read or typed afterwards.
+  void HangUp();
 
  private:
   static void WriteAll(int fd, std::string_view bytes);
@@ -91,6 +101,9 @@ class PtyProcess {
   std::optional<ExitStatus> ended_;
   rusage usage_{};
 };
+
+// The child's environment: the small clean base with the launch's entries on top.
+std::vector<std::string> ChildEnvironment(const LaunchOptions& options);
 
 bool SameSettings(const termios& a, const termios& b);
 std::string DescribeSettings(const termios& t);

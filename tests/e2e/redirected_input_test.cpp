@@ -3,7 +3,6 @@
 // and the time had already been confirmed. Confirming what the clock shows sets nothing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,9 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/guarded_exec.hpp"
 #include "tests/e2e/program_under_test.hpp"
-
-extern char** environ;
 
 namespace halvoren::e2e {
 namespace {
@@ -24,43 +22,20 @@ struct PipedRun {
 };
 
 // Runs halvoren, no arguments, on the fake clock with `keys` as its whole standard input and its
-// standard output in a file.
+// standard output in a file; started without the right to set the clock, as every run is.
 PipedRun RunWithPipedKeys(const std::string& keys) {
   FakeClockLog log;
   int input[2];
-  if (pipe(input) != 0) throw std::runtime_error("pipe");
+  if (pipe2(input, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   char screenPath[] = "/tmp/halvoren-screen-XXXXXX";
-  const int screen = mkstemp(screenPath);
+  const int screen = mkostemp(screenPath, O_CLOEXEC);
+  if (screen < 0) throw std::runtime_error("mkostemp");
+  unlink(screenPath);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, screen, STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, input[1]);
-
-  std::vector<std::string> environment = {
-      "TERM=xterm-256color",
-      "LANG=C.UTF-8",
-      "TZ=UTC",
-      std::string("LD_PRELOAD=") + HALVOREN_FAKE_CLOCK_LIBRARY,
-      "HALVOREN_FAKE_CLOCK_START=" + std::to_string(kClockStart),
-      "HALVOREN_FAKE_CLOCK_LOG=" + log.Path()};
-  for (char** variable = environ; *variable != nullptr; ++variable) {
-    if (std::string(*variable).rfind("ASAN_OPTIONS=", 0) == 0) environment.emplace_back(*variable);
-  }
-  std::vector<char*> envp;
-  for (std::string& variable : environment) envp.push_back(variable.data());
-  envp.push_back(nullptr);
-  char program[] = HALVOREN_EXECUTABLE;
-  char* argv[] = {program, nullptr};
-
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
+  const LaunchOptions launch = Options(Halvoren(), log).launch;
+  const pid_t pid = StartWithStreams({launch.program}, ChildEnvironment(launch), input[0], screen);
   close(input[0]);
   close(screen);
-  unlink(screenPath);
-  if (spawned != 0) throw std::runtime_error("posix_spawn");
   // The pipe holds far more than a few keys, so the write cannot block on the reader.
   if (write(input[1], keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
     throw std::runtime_error("write");
@@ -106,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "05-14-2026\x1b[D\x1b[C\r\rx",
                                 0,
                                 {kTypedDateSet}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace halvoren::e2e

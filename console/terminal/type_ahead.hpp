@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+
+#include "console/terminal.hpp"
+
+namespace halvoren {
+
+// The keys typed ahead of the program, as the PC's keyboard buffer holds them: a few, in order,
+// and what comes beyond is dropped with one refusal tone for the whole burst, however much
+// arrives (a paste of a megabyte, a key held down).
+//
+// While the program refuses keys it takes one per refusal tone, about 57 ms apart, and a key
+// held down repeats every 25 to 40 ms: the type-ahead would stay full of the held key, and every
+// one of them would still be refused after the key was let go. So while a refusal tone sounds
+// the same key again is kept only up to a few: with six of it waiting and one in hand, the last
+// refusal ends at most 8 x 57 ms = 456 ms after the release, within half a second. Another key
+// (the next one typed after the release) still finds room.
+class TypeAhead {
+ public:
+  // The PC's buffer holds 15 keys, and the key in hand makes 16.
+  static constexpr std::size_t kMostKeys = 16;
+  static constexpr std::size_t kMostKeysWhileRefusing = 6;
+
+  // A key typed; dropped when there is no room for it (less for a repeat while `refusing`).
+  void Add(KeyEvent key, bool refusing);
+  // The oldest key; none when the type-ahead is empty, which ends a burst of dropped keys.
+  std::optional<KeyEvent> Take();
+  bool Empty() const { return count_ == 0; }
+  std::size_t Size() const { return count_; }
+  // Whether a burst of dropped keys began since the last call: its one refusal tone is due.
+  bool TakeToneDue();
+
+ private:
+  std::array<KeyEvent, kMostKeys> keys_{};
+  std::size_t first_ = 0;
+  std::size_t count_ = 0;
+  bool dropping_ = false;  // a burst is on: its tone was asked for already
+  bool toneDue_ = false;
+};
+
+}  // namespace halvoren

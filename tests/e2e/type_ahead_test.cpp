@@ -1,0 +1,67 @@
+// The whole program under more keys than it can take: a key held down on a field that refuses
+// it, and a paste far larger than any field. The type-ahead holds a few keys and drops the rest
+// with one refusal for the whole burst, so the program is back for the next key at once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "tests/e2e/program_under_test.hpp"
+
+namespace halvoren::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+long BellsIn(const std::string& bytes) {
+  return static_cast<long>(std::count(bytes.begin(), bytes.end(), '\x07'));
+}
+
+TEST(HeldKey, OnAFullFieldStopsSoonAfterItsRelease) {
+  ProgramRun run(Halvoren());
+  VtermSession& s = run.Session();
+  ASSERT_TRUE(run.WaitForScreen(DateStepScreen(kStartDate)));
+  ASSERT_TRUE(s.WaitUntilIdle());
+  // 'x' repeating 30 times a second for 2 s; the full field refuses each with a tone that the
+  // program waits out (57 ms), slower than the repeat.
+  const auto start = Clock::now();
+  for (auto next = start; Clock::now() - start < 2s; next += 33ms) {
+    std::this_thread::sleep_until(next);
+    s.SendKeys("x");
+    s.Pump();
+  }
+  s.Pump();
+  const std::size_t atTheRelease = s.RawOutput().size();
+  s.SendKeys("\x1b[H");  // Home, right after the release: another key finds room
+  ASSERT_TRUE(s.WaitFor([&] { return s.Cursor().column == kFieldColumn; }));
+  ASSERT_TRUE(s.WaitUntilIdle());
+  // The key in hand, the six the type-ahead keeps while a refusal sounds, and one perhaps on
+  // its way out at the release.
+  EXPECT_LE(BellsIn(s.RawOutput().substr(atTheRelease)), 8);
+  EXPECT_EQ(run.DifferencesFrom(DateStepScreen(kStartDate)), "");
+}
+
+TEST(Paste, FarLargerThanTheFieldIsTakenAndDroppedAtOnce) {
+  ProgramRun run(Halvoren());
+  VtermSession& s = run.Session();
+  ASSERT_TRUE(run.WaitForScreen(DateStepScreen(kStartDate)));
+  s.SendKeys("\x19");  // an empty field
+  ASSERT_TRUE(s.WaitUntilIdle());
+  std::string paste;
+  while (paste.size() < 200'000) paste += "0123456789";
+  const std::size_t before = s.RawOutput().size();
+  s.SendKeys(paste);
+  ASSERT_TRUE(s.WaitUntilIdle()) << "still busy with the paste";
+  // At most sixteen keys kept: ten fill the field, the rest are refused; and one refusal for
+  // the whole burst dropped.
+  EXPECT_EQ(run.DifferencesFrom(DateStepScreen("0123456789")), "");
+  EXPECT_LE(BellsIn(s.RawOutput().substr(before)), 17);
+  s.SendKeys("\x19");  // and the next key acts at once
+  EXPECT_TRUE(run.WaitForScreen(DateStepScreen(""), 1s));
+}
+
+}  // namespace
+}  // namespace halvoren::e2e
