@@ -27,6 +27,7 @@ constexpr std::string_view kCursorShown = "\x1b[?25h";
 constexpr std::string_view kAskSynchronizedOutput = "\x1b[?2026$p";
 constexpr std::string_view kSynchronizedOutputEnd = "\x1b[?2026l";
 constexpr std::string_view kColoursDefault = "\x1b[0m";
+constexpr std::string_view kCharacterSetsDefault = "\x0f\x1b)B";
 constexpr std::string_view kCursorShapeDefault = "\x1b[0 q";
 constexpr std::string_view kLinuxCursorShapeDefault = "\x1b[?0c";
 // Mouse reports: X10, normal, button-event and any-event tracking, and the SGR and urxvt forms.
@@ -136,6 +137,9 @@ std::string ResetSequence(const TerminalTraits& traits, const TakeOverModes& mod
   std::string bytes;
   if (traits.synchronizedOutput) bytes += kSynchronizedOutputEnd;
   bytes += kColoursDefault;
+  // Without UTF-8 the frames take their line pieces from G1, shifted in: G0 in use again and
+  // G1 back to ASCII, also after a frame cut in the middle.
+  if (!traits.utf8) bytes += kCharacterSetsDefault;
   bytes += kAutowrapOn;
   switch (traits.cursorStyle) {
     case TerminalTraits::CursorStyle::Decscusr:

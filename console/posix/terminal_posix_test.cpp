@@ -157,6 +157,16 @@ TEST(ResetSequence, EndsSynchronizedOutputWhereItWasUsed) {
             "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r\x1b]112\x1b\\");
 }
 
+TEST(ResetSequence, PutsTheCharacterSetsBackWhereFramesShiftedInLineDrawing) {
+  for (const char* term : {"xterm", "linux", "screen"}) {
+    SCOPED_TRACE(term);
+    EXPECT_EQ(ResetSequence(TraitsForTerm(term, true), TakeOverModesForTerm(term)).find('\x0f'),
+              std::string::npos);
+    const std::string reset = ResetSequence(TraitsForTerm(term, false), TakeOverModesForTerm(term));
+    EXPECT_NE(reset.find("\x0f\x1b)B"), std::string::npos) << testing::Printable(reset);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // On a pseudo-terminal.
 
