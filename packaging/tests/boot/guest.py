@@ -90,16 +90,14 @@ class SerialShell:
         return before
 
     def wait_ready(self, timeout):
-        """Waits until the shell answers; echo and the newline translation are switched off."""
-        deadline = time.monotonic() + timeout
-        while True:
-            try:
-                self.run("stty -echo -onlcr </dev/ttyS0", timeout=3)
-                self._buffer = b""
-                return
-            except TimeoutError:
-                if time.monotonic() > deadline:
-                    raise GuestError("the guest's early shell never answered")
+        """Waits until the shell says it is there; then echo and the newline translation are
+        switched off."""
+        try:
+            self._read_until(b"boot-test shell ready\n", time.monotonic() + timeout)
+        except TimeoutError:
+            raise GuestError("the guest's early shell never came") from None
+        self.run("stty -echo -onlcr </dev/ttyS0", timeout=30)
+        self._buffer = b""
 
     def run(self, command, timeout=30, check=True):
         """Runs one shell command; returns (status, output)."""
