@@ -144,12 +144,16 @@ class Machine:
         self.workdir = workdir
         self._qmp_path = os.path.join(workdir, "qmp.sock")
         self._serial_path = os.path.join(workdir, "serial.sock")
+        self.speaker_path = os.path.join(workdir, "speaker.wav")
         command = [
             "qemu-system-x86_64", "-accel", accel, "-m", "1024", "-smp", "2",
             "-kernel", kernel, "-initrd", initrd, "-append", append,
             "-drive", f"file={disk},format=raw,if=virtio,cache=unsafe",
             "-vga", "std", "-display", "none", "-nic", "none", "-no-reboot",
             "-rtc", f"base={rtc},clock=vm",
+            # The PC speaker, recorded: the program's refusal tone comes out here.
+            "-audiodev", f"wav,id=speaker,path={self.speaker_path}",
+            "-machine", "pc,pcspk-audiodev=speaker",
             "-serial", f"unix:{self._serial_path},server=on,wait=off",
             "-qmp", f"unix:{self._qmp_path},server=on,wait=off",
         ]
@@ -173,6 +177,12 @@ class Machine:
         keys = [{"type": "qcode", "data": name} for name in names]
         self.monitor.command("send-key", keys=keys, **{"hold-time": 60})
         time.sleep(pause)
+
+    def speaker_sound(self):
+        """How many bytes of the speaker's recording so far are not silence."""
+        with open(self.speaker_path, "rb") as recording:
+            samples = recording.read()[44:]  # after the WAV header
+        return len(samples) - samples.count(0)
 
     def screendump(self, path):
         self.monitor.command("screendump", filename=path, format="png")
