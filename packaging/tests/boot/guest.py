@@ -1,0 +1,206 @@
+"""The boot test's virtual machine: QEMU with the guest's own kernel, its VGA text screen, its
+keyboard through the monitor (QMP), and a root shell on its serial line.
+
+Nothing here touches the host's clock: the guest's clock is QEMU's emulated one, which starts
+at the time given to --rtc and which the guest alone sets.
+"""
+
+import base64
+import json
+import os
+import select
+import socket
+import subprocess
+import time
+
+
+class GuestError(Exception):
+    pass
+
+
+def _connect(path, deadline):
+    while True:
+        try:
+            s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            s.connect(path)
+            return s
+        except OSError:
+            s.close()
+            if time.monotonic() > deadline:
+                raise GuestError(f"QEMU never opened {path}")
+            time.sleep(0.1)
+
+
+class Monitor:
+    """QMP: one command at a time, events skipped."""
+
+    def __init__(self, path, deadline):
+        self._sock = _connect(path, deadline)
+        self._buffer = b""
+        self._read_message()  # the greeting
+        self.command("qmp_capabilities")
+
+    def _read_message(self):
+        while b"\n" not in self._buffer:
+            chunk = self._sock.recv(65536)
+            if not chunk:
+                raise GuestError("the QEMU monitor closed")
+            self._buffer += chunk
+        line, self._buffer = self._buffer.split(b"\n", 1)
+        return json.loads(line)
+
+    def command(self, name, **arguments):
+        message = {"execute": name}
+        if arguments:
+            message["arguments"] = arguments
+        self._sock.sendall(json.dumps(message).encode() + b"\n")
+        while True:
+            reply = self._read_message()
+            if "return" in reply:
+                return reply["return"]
+            if "error" in reply:
+                raise GuestError(f"QMP {name}: {reply['error']}")
+
+    def close(self):
+        self._sock.close()
+
+
+class SerialShell:
+    """The guest's early root shell on its first serial line."""
+
+    def __init__(self, path, deadline):
+        self._sock = _connect(path, deadline)
+        self._sock.setblocking(False)
+        self._buffer = b""
+        self._count = 0
+
+    def _read_until(self, marker, deadline):
+        while marker not in self._buffer:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise TimeoutError(f"no {marker!r} from the guest's shell")
+            ready, _, _ = select.select([self._sock], [], [], min(left, 1.0))
+            if ready:
+                chunk = self._sock.recv(65536)
+                if not chunk:
+                    raise GuestError("the guest's serial line closed")
+                # Until stty has run, the line turns each newline into CR LF.
+                self._buffer += chunk.replace(b"\r", b"")
+        before, self._buffer = self._buffer.split(marker, 1)
+        return before
+
+    def wait_ready(self, timeout):
+        """Waits until the shell says it is there; then echo and the newline translation are
+        switched off."""
+        try:
+            self._read_until(b"boot-test shell ready\n", time.monotonic() + timeout)
+        except TimeoutError:
+            raise GuestError("the guest's early shell never came") from None
+        self.run("stty -echo -onlcr </dev/ttyS0", timeout=30)
+        self._buffer = b""
+
+    def run(self, command, timeout=30, check=True):
+        """Runs one shell command; returns (status, output)."""
+        self._count += 1
+        n = self._count
+        line = (f"printf '\\n@B%d@\\n' {n}; {{ {command}\n}} 2>&1 </dev/null; "
+                f"printf '\\n@E%d@%d@\\n' {n} $?\n")
+        self._sock.sendall(line.encode())
+        deadline = time.monotonic() + timeout
+        self._read_until(f"\n@B{n}@\n".encode(), deadline)
+        output = self._read_until(f"\n@E{n}@".encode(), deadline)
+        status = int(self._read_until(b"@\n", deadline))
+        text = output.decode(errors="replace").replace("\r", "")
+        if check and status != 0:
+            raise GuestError(f"in the guest, `{command}` failed ({status}):\n{text}")
+        return status, text
+
+    def output(self, command, timeout=30):
+        return self.run(command, timeout)[1]
+
+    def read_file(self, path, timeout=30):
+        encoded = self.output(f"base64 -w0 {path}", timeout)
+        return base64.b64decode(encoded.strip())
+
+    def close(self):
+        self._sock.close()
+
+
+# QEMU's names for the keys of a PC keyboard, for the characters the test types.
+_KEYS = {"-": ["minus"], ".": ["dot"], ":": ["shift", "semicolon"], "/": ["slash"],
+         " ": ["spc"], "\n": ["ret"]}
+
+
+def key_names(character):
+    if character.isdigit() or ("a" <= character <= "z"):
+        return [character]
+    if "A" <= character <= "Z":
+        return ["shift", character.lower()]
+    return _KEYS[character]
+
+
+class Machine:
+    def __init__(self, workdir, kernel, initrd, disk, append, accel, rtc, log):
+        self.workdir = workdir
+        self._qmp_path = os.path.join(workdir, "qmp.sock")
+        self._serial_path = os.path.join(workdir, "serial.sock")
+        self.speaker_path = os.path.join(workdir, "speaker.wav")
+        command = [
+            "qemu-system-x86_64", "-accel", accel, "-m", "1024", "-smp", "2",
+            "-kernel", kernel, "-initrd", initrd, "-append", append,
+            "-drive", f"file={disk},format=raw,if=virtio,cache=unsafe",
+            "-vga", "std", "-display", "none", "-nic", "none", "-no-reboot",
+            "-rtc", f"base={rtc},clock=vm",
+            # The PC speaker, recorded: the program's refusal tone comes out here.
+            "-audiodev", f"wav,id=speaker,path={self.speaker_path}",
+            "-machine", "pc,pcspk-audiodev=speaker",
+            "-serial", f"unix:{self._serial_path},server=on,wait=off",
+            "-qmp", f"unix:{self._qmp_path},server=on,wait=off",
+        ]
+        self._log = open(log, "wb")
+        self._process = subprocess.Popen(command, stdin=subprocess.DEVNULL,
+                                         stdout=self._log, stderr=subprocess.STDOUT)
+        deadline = time.monotonic() + 30
+        self.monitor = Monitor(self._qmp_path, deadline)
+        self.shell = SerialShell(self._serial_path, deadline)
+        self.started = time.monotonic()
+
+    def seconds(self):
+        """Seconds since QEMU started."""
+        return time.monotonic() - self.started
+
+    def type(self, text, pause=0.15):
+        for character in text:
+            self.press(key_names(character), pause)
+
+    def press(self, names, pause=0.15):
+        keys = [{"type": "qcode", "data": name} for name in names]
+        self.monitor.command("send-key", keys=keys, **{"hold-time": 60})
+        time.sleep(pause)
+
+    def speaker_sound(self):
+        """How many bytes of the speaker's recording so far are not silence."""
+        with open(self.speaker_path, "rb") as recording:
+            samples = recording.read()[44:]  # after the WAV header
+        return len(samples) - samples.count(0)
+
+    def screendump(self, path):
+        self.monitor.command("screendump", filename=path, format="png")
+
+    def running(self):
+        return self._process.poll() is None
+
+    def stop(self):
+        if self.running():
+            try:
+                self.monitor.command("quit")
+            except (GuestError, OSError):
+                pass
+            try:
+                self._process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self._process.kill()
+                self._process.wait()
+        self.monitor.close()
+        self.shell.close()
+        self._log.close()
