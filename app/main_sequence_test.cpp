@@ -369,28 +369,53 @@ TEST(Restart, AThousandInARowKeepMemoryFlat) {
   EXPECT_EQ(run.terminal.screenChanges, 1 + 2 * 1050) << "every restart went round once";
 }
 
-// A clock that fails every reading: a failure in the middle of a step, after the trap is armed.
+// A clock whose first readings fail (all of them when the count is negative): a failure in the
+// middle of a step, after the trap is armed.
 class FailingClock : public ClockDevice {
-  ClockReading Read() override { throw Failure(kIllegalFunctionCall); }
+ public:
+  explicit FailingClock(int failures) : failures_(failures) {}
+  ClockReading Read() override {
+    if (failures_ < 0 || failures_-- > 0) throw Failure(kIllegalFunctionCall);
+    return kMay14;
+  }
   void SetDate(int, int, int) override {}
   void SetTime(int, int, int, int) override {}
+
+ private:
+  int failures_;
 };
 
+// Each key on the error screen starts the program again from the top: into the same failure
+// while it lasts, to the date step once the clock reads again.
 TEST(Trap, EveryFailureOnceArmedBringsTheErrorScreen) {
-  StoryTerminal terminal;
-  Console console(terminal);
-  FailingClock clock;
-  testing::ManualRealtime time;
-  testing::FakeRtc rtc;
-  testing::FakeAdjtime adjtime;
-  HardwareClock hardwareClock(time, rtc, adjtime);
-  testing::RecordingLog log;
-  RunRecord record(log, {});
-  Program program(console, clock, hardwareClock, record);
-  terminal.TypeText("kk");
-  EXPECT_THROW(program.Run(), testing::OutOfKeys);
-  EXPECT_EQ(terminal.story, (Story{"error"})) << "each key restarts into the same failure";
-  EXPECT_EQ(terminal.Waits(), 3);
+  const struct {
+    const char* name;
+    int failures;
+    Story story;
+  } cases[] = {
+      {"every reading fails", -1, {"error"}},
+      {"the first two readings fail", 2, {"error", "date field"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoryTerminal terminal;
+    Console console(terminal);
+    FailingClock clock(c.failures);
+    testing::ManualRealtime time;
+    testing::FakeRtc rtc;
+    testing::FakeAdjtime adjtime;
+    HardwareClock hardwareClock(time, rtc, adjtime);
+    testing::RecordingLog log;
+    RunRecord record(log, {});
+    Program program(console, clock, hardwareClock, record);
+    terminal.TypeText("kk");
+    EXPECT_THROW(program.Run(), testing::OutOfKeys);
+    EXPECT_EQ(terminal.story, c.story) << "each key restarts into the same failure";
+    EXPECT_EQ(terminal.KeysLeft(), 0u) << "a key on the error screen was left unread";
+    if (c.failures >= 0) {
+      EXPECT_EQ(RowText(terminal.LastShown(), 6, 51, 60), "05-14-2026");
+    }
+  }
 }
 
 // Fails the console's wait while the error screen shows.
