@@ -170,6 +170,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "{Enter}{CtrlY}24:00{Enter}{Esc}{Enter}x",
                  {},
                  {"date field", "time field", "time refused", "time field", "cleared"}},
+        // Only the time's question ends the program at N; the date's asks again.
+        Scenario{"NAtTheDatesQuestionAsksAgain",
+                 kMay14,
+                 "{CtrlY}{Enter}N{Enter}{Enter}x",
+                 {},
+                 {"date field", "date refused", "date field", "time field", "cleared"}},
         Scenario{"DotInTheTimeSetsIt",
                  kMay14,
                  "{Enter}{CtrlY}14.30{Enter}x",
