@@ -461,6 +461,18 @@ TEST_F(ConsoleTest, DurationZeroSilencesWhateverTheFrequency) {
   EXPECT_EQ(terminal.Sounds().size(), 3u);
 }
 
+// A silent tone only takes the speaker's time: a duration of zero then ends that time, and
+// there is nothing to stop.
+TEST_F(ConsoleTest, DurationZeroAfterASilentToneStopsNothing) {
+  console.Tone(0, 1);
+  terminal.Advance(microseconds{1000});
+  console.Tone(900, 0);
+  EXPECT_TRUE(terminal.Sounds().empty()) << "a stop went to a speaker that was silent";
+  console.Tone(900, 1);
+  EXPECT_EQ(Elapsed(), microseconds{1000});
+  EXPECT_EQ(terminal.Sounds().size(), 1u);
+}
+
 // One call on a quiet speaker: the tone it starts, if any, at once and with nothing shown; and
 // how long the speaker is then taken, which the next bell waits out.
 struct ToneCase {
