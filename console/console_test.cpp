@@ -540,7 +540,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The frequency is not looked at when nothing sounds.
         ToneCase{"DurationZeroWithNothingSoundingDoesNothing", -5, 0, false, {}, {}, {}},
         ToneCase{"FrequencyZeroSoundsNothingButTakesItsTime", 0, 1, false, {}, {}, kRefusalLength}),
-    [](const ::testing::TestParamInfo<ToneCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ToneCase>& test) { return test.param.name; });
 
 // A call that fails: on a quiet speaker, or after a refusal tone, whose end a bad frequency
 // is found only after, while a bad duration is found before the wait.
@@ -579,7 +579,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       kRefusalLength},
                       ToneFailureCase{"NegativeDurationFailsBeforeTheWait", true, 900, -1, {}},
                       ToneFailureCase{"DurationTooLongFailsBeforeTheWait", true, 900, 65536, {}}),
-    [](const ::testing::TestParamInfo<ToneFailureCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ToneFailureCase>& test) { return test.param.name; });
 
 // ---- The fake terminal itself ---------------------------------------------------------------
 

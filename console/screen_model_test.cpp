@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
         LocateCase{
             "NothingGivenChangesNothing", LocateArgs{4, 5}, "", {kNone, kNone}, 4, 5, false, 7, 7},
         LocateCase{"EndsThePendingState", LocateArgs{3, 80}, "x", {kNone, 10}, 3, 10, false, 7, 7}),
-    [](const ::testing::TestParamInfo<LocateCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<LocateCase>& test) { return test.param.name; });
 
 struct LocateFailureCase {
   const char* name;
