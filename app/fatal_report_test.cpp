@@ -14,6 +14,16 @@ namespace {
 using testing::FakeTerminal;
 using testing::RowText;
 
+// Keeps what the screen showed when the program began to sleep.
+class SleepWatchingTerminal : public FakeTerminal {
+ public:
+  void SleepUntil(TimePoint until) override {
+    if (!shownWhenTheSleepBegan) shownWhenTheSleepBegan = LastShown();
+    FakeTerminal::SleepUntil(until);
+  }
+  std::optional<Frame> shownWhenTheSleepBegan;
+};
+
 class FatalReportTest : public ::testing::Test {
  protected:
   FatalReportTest() {
@@ -24,7 +34,7 @@ class FatalReportTest : public ::testing::Test {
   }
   const Frame& Screen() const { return console.Screen().View(); }
 
-  FakeTerminal terminal;
+  SleepWatchingTerminal terminal;
   Console console{terminal};
 };
 
@@ -40,7 +50,11 @@ TEST_F(FatalReportTest, InteractiveReportPausesAndIgnoresKeysTypedAhead) {
   EXPECT_EQ(RowText(Screen(), 7, 1, 31), "Hit any key to return to system");
   EXPECT_GE(terminal.Now() - start, std::chrono::milliseconds(500));
   EXPECT_EQ(terminal.KeysLeft(), 0U);
-  EXPECT_GE(terminal.FramesShown(), 1) << "the report was on the screen during the pause";
+  ASSERT_TRUE(terminal.shownWhenTheSleepBegan.has_value()) << "no pause";
+  const Frame& duringThePause = *terminal.shownWhenTheSleepBegan;
+  EXPECT_EQ(RowText(duringThePause, 6, 1, 39), "Illegal function call in here at line 1")
+      << "the report was not on the screen during the pause";
+  EXPECT_EQ(RowText(duringThePause, 7, 1, 31), "Hit any key to return to system");
 }
 
 // A terminal whose operator types one key once the report waits for it.

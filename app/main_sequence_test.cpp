@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -163,6 +164,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "{Enter}{CtrlY}24:00{Enter}y{Enter}x",
                  {},
                  {"date field", "time field", "time refused", "time field", "cleared"}},
+        // Esc takes a field as Enter does; at the question it is one more key that is not N.
+        Scenario{"EscAtTheQuestionAsksAgain",
+                 kMay14,
+                 "{Enter}{CtrlY}24:00{Enter}{Esc}{Enter}x",
+                 {},
+                 {"date field", "time field", "time refused", "time field", "cleared"}},
+        // Only the time's question ends the program at N; the date's asks again.
+        Scenario{"NAtTheDatesQuestionAsksAgain",
+                 kMay14,
+                 "{CtrlY}{Enter}N{Enter}{Enter}x",
+                 {},
+                 {"date field", "date refused", "date field", "time field", "cleared"}},
         Scenario{"DotInTheTimeSetsIt",
                  kMay14,
                  "{Enter}{CtrlY}14.30{Enter}x",
@@ -187,6 +200,92 @@ INSTANTIATE_TEST_SUITE_P(
                  {"date field", "error"},
                  "waiting"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A row as the step's message leaves it: from column 14, the rest of the row blank.
+std::string MessageRow(const std::string& message) {
+  std::string row = std::string(13, ' ') + message;
+  row.resize(kColumns, ' ');
+  return row;
+}
+
+// Each field fails exactly one of its step's tests, so that test alone stands between it and
+// the clock: without it the field would go on to the clock, which takes it or refuses it with
+// the error screen. The refusal must be the step's own: its two messages at their rows, the
+// question waiting with the cursor hidden, nothing set.
+TEST(StepTests, EachRefusesTheFieldOnlyItFails) {
+  const char* const kDateFirst = "I don't think that is the right date";
+  const char* const kDateSecond = "Please try again. Press any key to continue";
+  const char* const kTimeFirst = "I don't think that is the right time";
+  const char* const kTimeSecond = "Do you want to try again? (Y/N)";
+  const Story kDateRefused = {"date field", "date refused"};
+  const Story kTimeRefused = {"date field", "time field", "time refused"};
+  const struct {
+    const char* name;
+    const char* keys;
+    int fieldRow;
+    const char* fieldShown;
+    Story story;
+    int firstRow;
+    const char* first;
+    const char* second;
+    std::size_t hardwareClockWrites;  // the date's, when it was confirmed
+  } cases[] = {
+      {"month blank", "{CtrlY}  -14-2026{Enter}", 6, "  -14-2026", kDateRefused, 9, kDateFirst,
+       kDateSecond, 0},
+      {"month 13", "{CtrlY}13-14-2026{Enter}", 6, "13-14-2026", kDateRefused, 9, kDateFirst,
+       kDateSecond, 0},
+      {"day blank", "{CtrlY}05-  -2026{Enter}", 6, "05-  -2026", kDateRefused, 9, kDateFirst,
+       kDateSecond, 0},
+      {"day 32", "{CtrlY}05-32-2026{Enter}", 6, "05-32-2026", kDateRefused, 9, kDateFirst,
+       kDateSecond, 0},
+      {"year 1988", "{CtrlY}05-14-1988{Enter}", 6, "05-14-1988", kDateRefused, 9, kDateFirst,
+       kDateSecond, 0},
+      {"hour blank", "{Enter}{CtrlY}  :15{Enter}", 11, "  :15", kTimeRefused, 14, kTimeFirst,
+       kTimeSecond, 1},
+      {"hour 24", "{Enter}{CtrlY}24:15{Enter}", 11, "24:15", kTimeRefused, 14, kTimeFirst,
+       kTimeSecond, 1},
+      {"minutes blank", "{Enter}{CtrlY}14:  {Enter}", 11, "14:  ", kTimeRefused, 14, kTimeFirst,
+       kTimeSecond, 1},
+      {"minutes 60", "{Enter}{CtrlY}14:60{Enter}", 11, "14:60", kTimeRefused, 14, kTimeFirst,
+       kTimeSecond, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedRun run(kMay14);
+    const Outcome outcome = run.Play(c.keys);
+    EXPECT_EQ(outcome.story, c.story) << "not the step's own refusal";
+    EXPECT_EQ(outcome.ending, "waiting") << "the question does not wait for its key";
+    EXPECT_TRUE(outcome.sets.empty());
+    EXPECT_TRUE(run.clock.Source().Sets().empty()) << "the clock was set";
+    EXPECT_EQ(run.rtc.writes.size(), c.hardwareClockWrites);
+    const Frame& shown = run.terminal.LastShown();
+    EXPECT_EQ(RowText(shown, c.fieldRow, 51, 50 + static_cast<int>(std::strlen(c.fieldShown))),
+              c.fieldShown);
+    EXPECT_EQ(RowText(shown, c.firstRow), MessageRow(c.first));
+    EXPECT_EQ(RowText(shown, c.firstRow + 1), MessageRow(c.second));
+    EXPECT_FALSE(shown.cursorVisible) << "the cursor shows during the question";
+  }
+}
+
+// At the bounds every test holds: the field goes to the clock.
+TEST(StepTests, AFieldAtTheBoundsIsSet) {
+  const struct {
+    const char* keys;
+    std::vector<std::string> sets;
+  } cases[] = {
+      {"{CtrlY}12-31-2026{Enter}{Enter}x", {"date 2026-12-31"}},
+      {"{CtrlY}01-01-1989{Enter}{Enter}x", {"date 1989-01-01"}},
+      {"{Enter}{CtrlY}23:59{Enter}x", {"time 23:59:00"}},
+      {"{Enter}{CtrlY}00:00{Enter}x", {"time 00:00:00"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ScriptedRun run(kMay14);
+    const Outcome outcome = run.Play(c.keys);
+    EXPECT_EQ(outcome.story, kHappyPath);
+    EXPECT_EQ(outcome.sets, c.sets);
+  }
+}
 
 // A date whose time of day does not exist on it, in the gap when the clocks go forward: the
 // clock takes the same moment shifted forward by the gap, and the time step shows it.
@@ -276,28 +375,53 @@ TEST(Restart, AThousandInARowKeepMemoryFlat) {
   EXPECT_EQ(run.terminal.screenChanges, 1 + 2 * 1050) << "every restart went round once";
 }
 
-// A clock that fails every reading: a failure in the middle of a step, after the trap is armed.
+// A clock whose first readings fail (all of them when the count is negative): a failure in the
+// middle of a step, after the trap is armed.
 class FailingClock : public ClockDevice {
-  ClockReading Read() override { throw Failure(kIllegalFunctionCall); }
+ public:
+  explicit FailingClock(int failures) : failures_(failures) {}
+  ClockReading Read() override {
+    if (failures_ < 0 || failures_-- > 0) throw Failure(kIllegalFunctionCall);
+    return kMay14;
+  }
   void SetDate(int, int, int) override {}
   void SetTime(int, int, int, int) override {}
+
+ private:
+  int failures_;
 };
 
+// Each key on the error screen starts the program again from the top: into the same failure
+// while it lasts, to the date step once the clock reads again.
 TEST(Trap, EveryFailureOnceArmedBringsTheErrorScreen) {
-  StoryTerminal terminal;
-  Console console(terminal);
-  FailingClock clock;
-  testing::ManualRealtime time;
-  testing::FakeRtc rtc;
-  testing::FakeAdjtime adjtime;
-  HardwareClock hardwareClock(time, rtc, adjtime);
-  testing::RecordingLog log;
-  RunRecord record(log, {});
-  Program program(console, clock, hardwareClock, record);
-  terminal.TypeText("kk");
-  EXPECT_THROW(program.Run(), testing::OutOfKeys);
-  EXPECT_EQ(terminal.story, (Story{"error"})) << "each key restarts into the same failure";
-  EXPECT_EQ(terminal.Waits(), 3);
+  const struct {
+    const char* name;
+    int failures;
+    Story story;
+  } cases[] = {
+      {"every reading fails", -1, {"error"}},
+      {"the first two readings fail", 2, {"error", "date field"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoryTerminal terminal;
+    Console console(terminal);
+    FailingClock clock(c.failures);
+    testing::ManualRealtime time;
+    testing::FakeRtc rtc;
+    testing::FakeAdjtime adjtime;
+    HardwareClock hardwareClock(time, rtc, adjtime);
+    testing::RecordingLog log;
+    RunRecord record(log, {});
+    Program program(console, clock, hardwareClock, record);
+    terminal.TypeText("kk");
+    EXPECT_THROW(program.Run(), testing::OutOfKeys);
+    EXPECT_EQ(terminal.story, c.story) << "each key restarts into the same failure";
+    EXPECT_EQ(terminal.KeysLeft(), 0u) << "a key on the error screen was left unread";
+    if (c.failures >= 0) {
+      EXPECT_EQ(RowText(terminal.LastShown(), 6, 51, 60), "05-14-2026");
+    }
+  }
 }
 
 // Fails the console's wait while the error screen shows.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
@@ -148,13 +149,16 @@ TEST(RunHalvoren, TheReportOfARefusedSetGoesWhereSomeoneCanReadIt) {
 }
 
 // The keyboard or the screen gone: status 1 and one line saying which before the finish;
-// at the finish the end counts as its key.
+// at the finish the end counts as its key. During the report of a refused set the end is the
+// report's; a hardware clock that could not be written is said first.
 TEST(RunHalvoren, AnEndOfTheInputBeforeTheFinishIsStatusOneWithALine) {
   const struct {
     Cause cause;
     const char* keys;
     int status;
     std::vector<std::string> said;
+    bool setDenied = false;
+    int rtcRefusal = 0;
   } cases[] = {
       {Cause::InputEnd,
        "",
@@ -174,12 +178,27 @@ TEST(RunHalvoren, AnEndOfTheInputBeforeTheFinishIsStatusOneWithALine) {
        {"halvoren: the terminal hung up on the error screen; nothing more was set"}},
       {Cause::InputEnd, "{Enter}{Enter}", 0, {}},
       {Cause::HangUp, "{Enter}{Enter}", 0, {}},
+      {Cause::HangUp,
+       "{CtrlY}05-14-2026{Enter}",
+       1,
+       {"halvoren: the terminal hung up at the report; nothing more was set"},
+       true},
+      {Cause::HangUp,
+       "{Enter}",
+       1,
+       {"halvoren: the hardware clock was not set: /dev/rtc0: Device or resource busy; the "
+        "system clock holds the confirmed time",
+        "halvoren: the terminal hung up at the time step; nothing more was set"},
+       false,
+       EBUSY},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
     FakePlatform platform;
     platform.redirected = c.cause == Cause::InputEnd;
     platform.terminal.end = c.cause;
+    if (c.setDenied) platform.time.DenyPermission();
+    platform.rtc.refusal = c.rtcRefusal;
     EXPECT_EQ(platform.Run({}, c.keys), c.status);
     EXPECT_EQ(platform.standardError, c.said);
     EXPECT_TRUE(platform.restored);

@@ -118,9 +118,12 @@ TEST_F(DrawBoxTest, FrameOnTheLastRowsScrollsWhileItIsDrawn) {
   console.Locate(1, 1);
   console.PrintText("top line");
   DrawBox(console, 10, 14, 23, 24);
-  // Each piece on row 24 scrolls the window, so the top line has gone and the frame is broken.
+  // Each piece on row 24 scrolls the window after it, so the top line has gone and the frame
+  // is broken: the top corners and the bottom left one end three rows up, the bottom right
+  // corner two, each run one.
   EXPECT_EQ(RegionText(Screen(), 1, 1, 1, 8), Rows{"        "});
-  EXPECT_NE(RegionText(Screen(), 23, 10, 24, 14), (Rows{"╔═══╗", "╚═══╝"}));
+  EXPECT_EQ(RegionText(Screen(), 19, 10, 25, 14),
+            (Rows{"     ", "╔   ╗", "╚    ", " ═══╝", " ═══ ", "     ", "     "}));
 }
 
 }  // namespace

@@ -420,16 +420,6 @@ TEST_F(ConsoleTest, HandBackShowsTheCursorWithTheStartUpShape) {
 
 // ---- Tone and Beep --------------------------------------------------------------------------
 
-TEST_F(ConsoleTest, RefusalToneStartsAndReturnsAtOnce) {
-  console.Tone(900, 1);
-  ASSERT_EQ(terminal.Sounds().size(), 1u);
-  EXPECT_EQ(terminal.Sounds()[0].kind, Kind::Tone);
-  EXPECT_EQ(terminal.Sounds()[0].frequency, 900);
-  EXPECT_EQ(terminal.Sounds()[0].length, kRefusalLength);
-  EXPECT_EQ(Elapsed(), microseconds{0});
-  EXPECT_EQ(terminal.FramesShown(), 0);
-}
-
 TEST_F(ConsoleTest, SecondRefusalToneWaitsForTheFirst) {
   console.PrintText("typed");
   console.Tone(900, 1);
@@ -451,38 +441,12 @@ TEST_F(ConsoleTest, ToneAfterTheFirstHasEndedDoesNotWait) {
   EXPECT_EQ(terminal.FramesShown(), 0);
 }
 
-TEST_F(ConsoleTest, BeepAfterAToneRingsOnceTheToneHasEnded) {
-  console.Tone(900, 1);
-  console.Beep();
-  ASSERT_EQ(terminal.Sounds().size(), 2u);
-  EXPECT_EQ(terminal.Sounds()[1].kind, Kind::Bell);
-  EXPECT_EQ(terminal.Sounds()[1].at - TimePoint{}, kRefusalLength);
-  EXPECT_EQ(terminal.FramesShown(), 1);
-}
-
 TEST_F(ConsoleTest, BeepWithoutAToneRingsAtOnce) {
   console.Beep();
   ASSERT_EQ(terminal.Sounds().size(), 1u);
   EXPECT_EQ(terminal.Sounds()[0].kind, Kind::Bell);
   EXPECT_EQ(Elapsed(), microseconds{0});
   EXPECT_EQ(terminal.FramesShown(), 0);
-}
-
-TEST_F(ConsoleTest, Frequency36FailsAnd37Sounds) {
-  ExpectFailure([&] { console.Tone(36, 1); });
-  ExpectFailure([&] { console.Tone(1, 1); });
-  ExpectFailure([&] { console.Tone(-1, 1); });
-  EXPECT_TRUE(terminal.Sounds().empty());
-  console.Tone(37, 1);
-  ASSERT_EQ(terminal.Sounds().size(), 1u);
-  EXPECT_EQ(terminal.Sounds()[0].frequency, 37);
-}
-
-TEST_F(ConsoleTest, BadFrequencyIsFoundAfterTheWaitAndTheToneGoesOn) {
-  console.Tone(900, 1);
-  ExpectFailure([&] { console.Tone(20, 1); });
-  EXPECT_EQ(Elapsed(), kRefusalLength);
-  ASSERT_EQ(terminal.Sounds().size(), 1u);  // no stop
 }
 
 TEST_F(ConsoleTest, DurationZeroSilencesWhateverTheFrequency) {
@@ -497,56 +461,125 @@ TEST_F(ConsoleTest, DurationZeroSilencesWhateverTheFrequency) {
   EXPECT_EQ(terminal.Sounds().size(), 3u);
 }
 
-TEST_F(ConsoleTest, DurationZeroWithNothingSoundingDoesNothing) {
-  console.Tone(-5, 0);
-  EXPECT_TRUE(terminal.Sounds().empty());
-}
-
-TEST_F(ConsoleTest, DurationRoundingToZeroUnitsSoundsNothing) {
-  console.Tone(900, 0.02f);  // round(0.44) = 0
-  EXPECT_TRUE(terminal.Sounds().empty());
-  console.Tone(900, 1);  // and nothing occupies the speaker
-  EXPECT_EQ(Elapsed(), microseconds{0});
+// A silent tone only takes the speaker's time: a duration of zero then ends that time, and
+// there is nothing to stop.
+TEST_F(ConsoleTest, DurationZeroAfterASilentToneStopsNothing) {
+  console.Tone(0, 1);
+  terminal.Advance(microseconds{1000});
+  console.Tone(900, 0);
+  EXPECT_TRUE(terminal.Sounds().empty()) << "a stop went to a speaker that was silent";
+  console.Tone(900, 1);
+  EXPECT_EQ(Elapsed(), microseconds{1000});
   EXPECT_EQ(terminal.Sounds().size(), 1u);
 }
 
-TEST_F(ConsoleTest, FrequencyZeroSoundsNothingButTakesItsTime) {
-  console.Tone(0, 1);
-  EXPECT_TRUE(terminal.Sounds().empty());
+// One call on a quiet speaker: the tone it starts, if any, at once and with nothing shown; and
+// how long the speaker is then taken, which the next bell waits out.
+struct ToneCase {
+  const char* name;
+  int frequency;
+  float duration;
+  bool sounds;
+  microseconds shortest, longest;  // of the tone started
+  microseconds silentFor;          // without a tone: how long the speaker is taken
+};
+
+void PrintTo(const ToneCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ToneCall : public ConsoleTest, public ::testing::WithParamInterface<ToneCase> {};
+
+TEST_P(ToneCall, StartsAtOnceAndTakesTheSpeakerForItsLength) {
+  const ToneCase& c = GetParam();
+  console.Tone(c.frequency, c.duration);
+  EXPECT_EQ(Elapsed(), microseconds{0});
+  EXPECT_EQ(terminal.FramesShown(), 0);
+  if (c.sounds) {
+    ASSERT_EQ(terminal.Sounds().size(), 1u);
+    EXPECT_EQ(terminal.Sounds()[0].kind, Kind::Tone);
+    EXPECT_EQ(terminal.Sounds()[0].frequency, c.frequency);
+    EXPECT_GE(terminal.Sounds()[0].length, c.shortest);
+    EXPECT_LE(terminal.Sounds()[0].length, c.longest);
+  } else {
+    EXPECT_TRUE(terminal.Sounds().empty());
+  }
+  const microseconds taken = c.sounds ? terminal.Sounds()[0].length : c.silentFor;
   console.Beep();
-  ASSERT_EQ(terminal.Sounds().size(), 1u);
-  EXPECT_EQ(terminal.Sounds()[0].kind, Kind::Bell);
-  EXPECT_EQ(terminal.Sounds()[0].at - TimePoint{}, kRefusalLength);
+  ASSERT_FALSE(terminal.Sounds().empty());
+  EXPECT_EQ(terminal.Sounds().back().kind, Kind::Bell);
+  EXPECT_EQ(terminal.Sounds().back().at - TimePoint{}, taken);
+  // The frame is shown before a wait for the speaker, and only then.
+  EXPECT_EQ(terminal.FramesShown(), taken > microseconds{0} ? 1 : 0);
 }
 
-TEST_F(ConsoleTest, DurationLimits) {
-  ExpectFailure([&] { console.Tone(900, -0.5f); });
-  ExpectFailure([&] { console.Tone(900, 65535.6f); });
-  ExpectFailure([&] { console.Tone(900, 70000); });
-  EXPECT_TRUE(terminal.Sounds().empty());
-  console.Tone(900, 65535.4f);  // rounds to 65535: accepted
-  ASSERT_EQ(terminal.Sounds().size(), 1u);
-  // round(65535.4 * 22) units of 1.5 / 582.6 s: about an hour.
-  EXPECT_GT(terminal.Sounds()[0].length, std::chrono::minutes(60));
+// round(65535.4 * 22) units of 1.5 / 582.6 s: over an hour.
+constexpr microseconds kOverAnHour = std::chrono::minutes(60) + microseconds{1};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ToneCall,
+    ::testing::Values(
+        ToneCase{"RefusalTone", 900, 1, true, kRefusalLength, kRefusalLength, {}},
+        ToneCase{"Frequency37Sounds", 37, 1, true, kRefusalLength, kRefusalLength, {}},
+        ToneCase{"DurationTwoLastsTwiceAsLong",
+                 440,
+                 2,
+                 true,
+                 2 * kRefusalLength - microseconds{1},
+                 2 * kRefusalLength + microseconds{1},
+                 {}},
+        ToneCase{"Duration65535Point4RoundsTo65535",
+                 900,
+                 65535.4f,
+                 true,
+                 kOverAnHour,
+                 microseconds::max(),
+                 {}},
+        // round(0.02 * 22) = 0 units: nothing sounds, and nothing takes the speaker.
+        ToneCase{"DurationRoundingToZeroUnitsSoundsNothing", 900, 0.02f, false, {}, {}, {}},
+        // The frequency is not looked at when nothing sounds.
+        ToneCase{"DurationZeroWithNothingSoundingDoesNothing", -5, 0, false, {}, {}, {}},
+        ToneCase{"FrequencyZeroSoundsNothingButTakesItsTime", 0, 1, false, {}, {}, kRefusalLength}),
+    [](const ::testing::TestParamInfo<ToneCase>& test) { return test.param.name; });
+
+// A call that fails: on a quiet speaker, or after a refusal tone, whose end a bad frequency
+// is found only after, while a bad duration is found before the wait.
+struct ToneFailureCase {
+  const char* name;
+  bool afterATone;
+  int frequency;
+  float duration;
+  microseconds failsAt;
+};
+
+void PrintTo(const ToneFailureCase& c, std::ostream* out) {
+  *out << c.name;
 }
 
-TEST_F(ConsoleTest, DurationTwoLastsTwiceAsLong) {
-  console.Tone(440, 2);
-  ASSERT_EQ(terminal.Sounds().size(), 1u);
-  EXPECT_NEAR(terminal.Sounds()[0].length.count(), 2 * kRefusalLength.count(), 1);
+class ToneFailure : public ConsoleTest, public ::testing::WithParamInterface<ToneFailureCase> {};
+
+TEST_P(ToneFailure, FailsAndSoundsNothing) {
+  const ToneFailureCase& c = GetParam();
+  if (c.afterATone) console.Tone(900, 1);
+  const std::size_t before = terminal.Sounds().size();
+  ExpectFailure([&] { console.Tone(c.frequency, c.duration); });
+  EXPECT_EQ(Elapsed(), c.failsAt);
+  EXPECT_EQ(terminal.Sounds().size(), before) << "the failing call sounded or stopped a tone";
 }
 
-TEST_F(ConsoleTest, NegativeDurationFailsBeforeTheWait) {
-  console.Tone(900, 1);
-  ExpectFailure([&] { console.Tone(900, -1); });
-  EXPECT_EQ(Elapsed(), microseconds{0});
-}
-
-TEST_F(ConsoleTest, DurationTooLongFailsBeforeTheWait) {
-  console.Tone(900, 1);
-  ExpectFailure([&] { console.Tone(900, 65536); });
-  EXPECT_EQ(Elapsed(), microseconds{0});
-}
+INSTANTIATE_TEST_SUITE_P(
+    Table, ToneFailure,
+    ::testing::Values(ToneFailureCase{"Frequency36", false, 36, 1, {}},
+                      ToneFailureCase{"Frequency1", false, 1, 1, {}},
+                      ToneFailureCase{"FrequencyNegative", false, -1, 1, {}},
+                      ToneFailureCase{"DurationNegative", false, 900, -0.5f, {}},
+                      ToneFailureCase{"DurationRoundingTo65536", false, 900, 65535.6f, {}},
+                      ToneFailureCase{"Duration70000", false, 900, 70000, {}},
+                      ToneFailureCase{"BadFrequencyIsFoundAfterTheWait", true, 20, 1,
+                                      kRefusalLength},
+                      ToneFailureCase{"NegativeDurationFailsBeforeTheWait", true, 900, -1, {}},
+                      ToneFailureCase{"DurationTooLongFailsBeforeTheWait", true, 900, 65536, {}}),
+    [](const ::testing::TestParamInfo<ToneFailureCase>& test) { return test.param.name; });
 
 // ---- The fake terminal itself ---------------------------------------------------------------
 

@@ -151,96 +151,101 @@ TEST(ClearScreen, EndsThePendingState) {
 
 // ---- Locate ---------------------------------------------------------------------------------
 
-TEST(Locate, RowAndColumn) {
+constexpr std::optional<int> kNone = std::nullopt;
+
+// The arguments of one Locate call; an argument left out is kNone.
+struct LocateArgs {
+  std::optional<int> row, column, visible = kNone, start = kNone, stop = kNone;
+};
+
+// A Locate after another (or on the start state: row 1, column 1, hidden, shape 7 to 7), and
+// what the cursor then is. What a call leaves out it keeps; it always ends the pending state.
+struct LocateCase {
+  const char* name;
+  std::optional<LocateArgs> before;
+  const char* printedBefore;  // after the first call: "x" in column 80 leaves the state pending
+  LocateArgs call;
+  int row, column;
+  bool visible;
+  int shapeStart, shapeStop;
+};
+
+class Locate : public ::testing::TestWithParam<LocateCase> {};
+
+TEST_P(Locate, TakesWhatIsGivenAndKeepsTheRest) {
+  const LocateCase& c = GetParam();
   ScreenModel screen;
-  screen.Locate(25, 80);
-  EXPECT_EQ(screen.CursorRow(), 25);
-  EXPECT_EQ(screen.CursorColumn(), 80);
+  if (c.before) {
+    const LocateArgs& b = *c.before;
+    screen.Locate(b.row, b.column, b.visible, b.start, b.stop);
+  }
+  if (*c.printedBefore != '\0') {
+    screen.PrintText(c.printedBefore);
+    ASSERT_TRUE(screen.Pending());
+  }
+  screen.Locate(c.call.row, c.call.column, c.call.visible, c.call.start, c.call.stop);
+  EXPECT_EQ(screen.CursorRow(), c.row);
+  EXPECT_EQ(screen.CursorColumn(), c.column);
   EXPECT_FALSE(screen.Pending());
-  EXPECT_EQ(screen.View().cursorRow, 25);
-  EXPECT_EQ(screen.View().cursorColumn, 80);
+  const Frame& view = screen.View();
+  EXPECT_EQ(view.cursorRow, c.row);
+  EXPECT_EQ(view.cursorColumn, c.column);
+  EXPECT_EQ(view.cursorVisible, c.visible);
+  EXPECT_EQ(view.shapeStart, c.shapeStart);
+  EXPECT_EQ(view.shapeStop, c.shapeStop);
 }
 
-TEST(Locate, ColumnAloneKeepsTheRow) {
-  ScreenModel screen;
-  screen.Locate(6, 51);
-  screen.Locate(std::nullopt, 55);
-  EXPECT_EQ(screen.CursorRow(), 6);
-  EXPECT_EQ(screen.CursorColumn(), 55);
-}
-
-TEST(Locate, RowAloneKeepsTheColumn) {
-  ScreenModel screen;
-  screen.Locate(6, 51);
-  screen.Locate(9, std::nullopt);
-  EXPECT_EQ(screen.CursorRow(), 9);
-  EXPECT_EQ(screen.CursorColumn(), 51);
-}
-
-TEST(Locate, RowColumnAndVisibility) {
-  ScreenModel screen;
-  screen.Locate(11, 51, 1);
-  EXPECT_TRUE(screen.View().cursorVisible);
-  screen.Locate(11, 51, 0);
-  EXPECT_FALSE(screen.View().cursorVisible);
-  EXPECT_EQ(screen.View().shapeStart, 7);  // the shape is remembered while hidden
-  EXPECT_EQ(screen.View().shapeStop, 7);
-}
-
-TEST(Locate, VisibilityWithBothScanLinesKeepsPosition) {
-  ScreenModel screen;
-  screen.Locate(6, 51);
-  screen.Locate(std::nullopt, std::nullopt, 1, 0, 7);
-  EXPECT_EQ(screen.CursorRow(), 6);
-  EXPECT_EQ(screen.CursorColumn(), 51);
-  EXPECT_TRUE(screen.View().cursorVisible);
-  EXPECT_EQ(screen.View().shapeStart, 0);
-  EXPECT_EQ(screen.View().shapeStop, 7);
-}
-
-TEST(Locate, ScanLinesAloneKeepPositionAndVisibility) {
-  ScreenModel screen;
-  screen.Locate(6, 51, 1);
-  screen.Locate(std::nullopt, std::nullopt, std::nullopt, 6, 7);
-  EXPECT_EQ(screen.CursorRow(), 6);
-  EXPECT_EQ(screen.CursorColumn(), 51);
-  EXPECT_TRUE(screen.View().cursorVisible);
-  EXPECT_EQ(screen.View().shapeStart, 6);
-  EXPECT_EQ(screen.View().shapeStop, 7);
-}
-
-TEST(Locate, StartLineAloneSetsBoth) {
-  ScreenModel screen;
-  screen.Locate(std::nullopt, std::nullopt, std::nullopt, 3);
-  EXPECT_EQ(screen.View().shapeStart, 3);
-  EXPECT_EQ(screen.View().shapeStop, 3);
-}
-
-TEST(Locate, ShapeMayHaveStartBelowStop) {
-  ScreenModel screen;
-  screen.Locate(std::nullopt, std::nullopt, 1, 31, 0);
-  EXPECT_EQ(screen.View().shapeStart, 31);
-  EXPECT_EQ(screen.View().shapeStop, 0);
-}
-
-TEST(Locate, NothingGivenChangesNothing) {
-  ScreenModel screen;
-  screen.Locate(4, 5);
-  screen.Locate(std::nullopt, std::nullopt);
-  EXPECT_EQ(screen.CursorRow(), 4);
-  EXPECT_EQ(screen.CursorColumn(), 5);
-}
-
-TEST(Locate, EndsThePendingState) {
-  ScreenModel screen;
-  screen.Locate(3, 80);
-  screen.PrintText("x");
-  ASSERT_TRUE(screen.Pending());
-  screen.Locate(std::nullopt, 10);
-  EXPECT_FALSE(screen.Pending());
-  EXPECT_EQ(screen.CursorRow(), 3);
-  EXPECT_EQ(screen.CursorColumn(), 10);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Table, Locate,
+    ::testing::Values(
+        LocateCase{"RowAndColumn", std::nullopt, "", {25, 80}, 25, 80, false, 7, 7},
+        LocateCase{
+            "ColumnAloneKeepsTheRow", LocateArgs{6, 51}, "", {kNone, 55}, 6, 55, false, 7, 7},
+        LocateCase{"RowAloneKeepsTheColumn", LocateArgs{6, 51}, "", {9, kNone}, 9, 51, false, 7, 7},
+        LocateCase{"RowColumnAndVisibility", std::nullopt, "", {11, 51, 1}, 11, 51, true, 7, 7},
+        // The shape is remembered while hidden.
+        LocateCase{
+            "RowColumnAndHidden", LocateArgs{11, 51, 1}, "", {11, 51, 0}, 11, 51, false, 7, 7},
+        LocateCase{"VisibilityWithBothScanLinesKeepsPosition",
+                   LocateArgs{6, 51},
+                   "",
+                   {kNone, kNone, 1, 0, 7},
+                   6,
+                   51,
+                   true,
+                   0,
+                   7},
+        LocateCase{"ScanLinesAloneKeepPositionAndVisibility",
+                   LocateArgs{6, 51, 1},
+                   "",
+                   {kNone, kNone, kNone, 6, 7},
+                   6,
+                   51,
+                   true,
+                   6,
+                   7},
+        LocateCase{"StartLineAloneSetsBoth",
+                   std::nullopt,
+                   "",
+                   {kNone, kNone, kNone, 3},
+                   1,
+                   1,
+                   false,
+                   3,
+                   3},
+        LocateCase{"ShapeMayHaveStartBelowStop",
+                   std::nullopt,
+                   "",
+                   {kNone, kNone, 1, 31, 0},
+                   1,
+                   1,
+                   true,
+                   31,
+                   0},
+        LocateCase{
+            "NothingGivenChangesNothing", LocateArgs{4, 5}, "", {kNone, kNone}, 4, 5, false, 7, 7},
+        LocateCase{"EndsThePendingState", LocateArgs{3, 80}, "x", {kNone, 10}, 3, 10, false, 7, 7}),
+    [](const ::testing::TestParamInfo<LocateCase>& test) { return test.param.name; });
 
 struct LocateFailureCase {
   const char* name;
@@ -259,8 +264,6 @@ TEST_P(LocateFailures, FailAndKeepThePosition) {
   EXPECT_EQ(screen.View().cursorRow, 6);
   EXPECT_EQ(screen.View().cursorColumn, 51);
 }
-
-constexpr std::optional<int> kNone = std::nullopt;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LocateFailures,

@@ -92,11 +92,18 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"CharTextNegative", [] { CharText(-1); }, kIllegalFunctionCall},
         FailureCase{"CharText256", [] { CharText(256); }, kIllegalFunctionCall},
         FailureCase{"ConcatTooLong", [] { Concat(Text(kMaxTextLength, 'a'), "b"); },
-                    kOutOfStringSpace}),
+                    kOutOfStringSpace},
+        FailureCase{"SpacesTooLong", [] { Spaces(kMaxTextLength + 1); }, kOutOfStringSpace},
+        FailureCase{"CopiesTooLong", [] { Copies(kMaxTextLength + 1, 205); }, kOutOfStringSpace}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST(Concat, UpToTheLimitIsAccepted) {
   EXPECT_EQ(Length(Concat(Text(kMaxTextLength - 1, 'a'), "b")), kMaxTextLength);
+}
+
+TEST(SpacesAndCopies, UpToTheLimitAreAccepted) {
+  EXPECT_EQ(Length(Spaces(kMaxTextLength)), kMaxTextLength);
+  EXPECT_EQ(Length(Copies(kMaxTextLength, 205)), kMaxTextLength);
 }
 
 TEST(Text, OperationsLeaveTheirArgumentsAlone) {

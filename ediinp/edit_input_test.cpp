@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,14 +50,39 @@ std::vector<KeyEvent> Events(const std::vector<ScriptKey>& script) {
   return events;
 }
 
+struct PolledWithoutWaiting : std::exception {
+  const char* what() const noexcept override {
+    return "the editor polled an empty keyboard again without waiting for input";
+  }
+};
+
 // A fake terminal that lets the test look at the screen each time the editor asks for a key.
+// With keysOnlyWhenWaitedFor, the operator types each key only once the editor waits for
+// input, and an editor that would spin on the empty keyboard fails instead.
 class WatchedTerminal : public FakeTerminal {
  public:
   std::function<void()> beforeEachKey;
+  bool keysOnlyWhenWaitedFor = false;
+
   std::optional<KeyEvent> PollKey() override {
     if (beforeEachKey) beforeEachKey();
+    if (keysOnlyWhenWaitedFor && !typed_) {
+      if (polledEmpty_) throw PolledWithoutWaiting{};
+      polledEmpty_ = true;
+      return std::nullopt;
+    }
+    typed_ = false;
     return FakeTerminal::PollKey();
   }
+  void WaitForInput(std::optional<TimePoint> deadline) override {
+    polledEmpty_ = false;
+    typed_ = KeysLeft() > 0;
+    FakeTerminal::WaitForInput(deadline);
+  }
+
+ private:
+  bool typed_ = false;
+  bool polledEmpty_ = false;
 };
 
 // The editor on an in-memory console: rows kRow - 1 to kRow + 1 filled with markers in white
@@ -402,10 +428,10 @@ TEST_F(EditInputTest, RefusalToneIs900HzForOneTickAndTonesDoNotOverlap) {
 
 TEST_F(EditInputTest, WaitsForInputWhenNoKeyIsThere) {
   // A key the console drops reads as no key: the editor must wait, not poll again at once.
+  terminal.keysOnlyWhenWaitedFor = true;
   const Outcome outcome =
       Edit("ab", 8, {ExtendedKey(scan::kKeypadCentre), 'c', ExtendedKey(scan::kCtrlDown), Enter});
   EXPECT_EQ(outcome.text, "abc");
-  EXPECT_EQ(terminal.Waits(), 2);
   // The frame shown while waiting is the field as it stood.
   EXPECT_EQ(terminal.LastShown().At(kRow, kStart + 2).code, 'c');
   EXPECT_EQ(terminal.LastShown().cursorColumn, kStart + 3);

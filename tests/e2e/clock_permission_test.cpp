@@ -1,7 +1,9 @@
 // The clock without the right to set it, and the dry run that never sets it.
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 
 #include <algorithm>
+#include <fstream>
 #include <regex>
 #include <string>
 
@@ -16,23 +18,37 @@ bool ScreenShows(const VtermSession& s, const std::string& text) {
   return ScreenText(s.Screen()).find(text) != std::string::npos;
 }
 
+// Whether the process sits in the wait for input (ppoll), rather than in a sleep or running.
+bool WaitsForInput(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  if (!(file >> number)) return false;  // "running", or the process is gone
+#ifdef SYS_ppoll_time64
+  if (number == SYS_ppoll_time64) return true;
+#endif
+  return number == SYS_ppoll;
+}
+
 TEST(ClockPermission, DeniedGivesThePlainReportAndStatusOne) {
   HalvorenLaunch launch = Halvoren();
   launch.denyClockPermission = true;
   ProgramRun run(launch);
   VtermSession& s = run.Session();
   ASSERT_TRUE(run.WaitForScreen(DateStepScreen(kStartDate)));
-  s.SendKeys(std::string(kCtrlY) + "05-14-2026\r");
+  // The x comes right behind the Enter whose set is denied: typed before the report showed.
+  s.SendKeys(std::string(kCtrlY) + "05-14-2026\rx");
   ASSERT_TRUE(s.WaitFor([&] { return ScreenShows(s, "Hit any key to return to system"); }))
       << ScreenText(s.Screen());
   EXPECT_TRUE(ScreenShows(s, "CAP_SYS_TIME")) << ScreenText(s.Screen());
   EXPECT_FALSE(ScreenShows(s, "Program Error!")) << "the denial went to the error screen";
   EXPECT_FALSE(s.Ended().has_value()) << "ended before the report's key";
 
-  // The report drops keys typed during its short pause, so that it is not dismissed unread: a
-  // key that lands in the pause is read and dropped, and the next one ends it.
+  // The report drops the keys typed before its short pause ended, so that it is not dismissed
+  // unread: after the pause the x is gone and the report waits for a key, which ends it.
+  ASSERT_TRUE(s.WaitFor([&] { return s.Ended() || WaitsForInput(s.Pid()); }));
+  ASSERT_FALSE(s.Ended().has_value()) << "the key typed before the report dismissed it";
+  EXPECT_TRUE(ScreenShows(s, "Hit any key to return to system")) << ScreenText(s.Screen());
   s.SendKeys("x");
-  if (s.WaitUntilIdle() && !s.Ended()) s.SendKeys("x");
   ASSERT_TRUE(s.WaitForExit());
   EXPECT_TRUE(EndedWithStatus(s, 1));
   EXPECT_TRUE(SettingsRestored(s));

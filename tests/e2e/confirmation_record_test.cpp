@@ -121,7 +121,9 @@ TEST(ConfirmationRecord, AHardwareClockThatCannotBeWrittenIsSaidAtTheEnd) {
     ASSERT_TRUE(run.WaitForScreen(DateStepScreen(kStartDate)));
     s.SendKeys(std::string(kCtrlY) + "05-14-2026\r");
     ASSERT_TRUE(run.WaitForSets(1));
-    EXPECT_EQ(run.DifferencesFrom(TimeStepScreen("05-14-2026", kStartTime)), "");
+    // The set is logged before the time step is drawn.
+    const ExpectedScreen timeStep = TimeStepScreen("05-14-2026", kStartTime);
+    EXPECT_TRUE(run.WaitForScreen(timeStep)) << run.DifferencesFrom(timeStep);
     s.SendKeys("\rx");
     ASSERT_TRUE(s.WaitForExit());
     EXPECT_TRUE(EndedWithStatus(s, 0));

@@ -72,10 +72,13 @@ TEST_P(AnswerOther, AsksAgainWithTheClocksTimeAndTheMessagesGone) {
   EXPECT_EQ(run.Log().Contents(), "") << "the time confirmed as it stood was set";
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, AnswerOther, ::testing::Values("Y", "y", "\r", "m"),
+// Esc takes a field as Enter does; at the question it is one more key that is not N.
+INSTANTIATE_TEST_SUITE_P(Answers, AnswerOther, ::testing::Values("Y", "y", "\r", "\x1b", "m"),
                          [](const auto& info) {
-                           return std::string(info.param) == "\r" ? std::string("Enter")
-                                                                  : std::string(info.param);
+                           const std::string answer = info.param;
+                           if (answer == "\r") return std::string("Enter");
+                           if (answer == "\x1b") return std::string("Esc");
+                           return answer;
                          });
 
 }  // namespace
