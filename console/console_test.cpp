@@ -36,7 +36,7 @@ class ConsoleTest : public ::testing::Test {
 
 // ---- Recognised extended keys ---------------------------------------------------------------
 
-TEST(IsRecognisedExtendedKey, MatchesTheListOfPart11) {
+TEST(IsRecognisedExtendedKey, MatchesTheKeysTheConsoleHandsOn) {
   std::array<bool, 256> recognised{};
   const auto mark = [&](int low, int high) {
     for (int code = low; code <= high; ++code) recognised[code] = true;

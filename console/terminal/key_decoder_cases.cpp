@@ -36,6 +36,7 @@ const std::vector<DecoderCase> kCases = {
     // xterm's modifier parameter, on letter keys and tilde keys.
     {"\x1b[1;2P\x1b[1;5P\x1b[1;3P", {Ext(84), Ext(94), Ext(104)}},
     {"\x1b[15;2~\x1b[24;5~\x1b[23;3~\x1b[24;2~", {Ext(88), Ext(138), Ext(139), Ext(136)}},
+    {"\x1b[24;3~\x1b[23;5~\x1b[23;2~", {Ext(140), Ext(137), Ext(135)}},
     {"\x1b[1;7P\x1b[1;6Q\x1b[1;8S", {Ext(104), Ext(95), Ext(107)}},  // Alt > Ctrl > Shift
     {"\x1b[1;9R\x1b[1;10R", {Ext(106), Ext(106)}},                   // Meta reads as Alt
     {"\x1b[1;5D\x1b[1;5C\x1b[1;5A\x1b[1;5B", {Ext(115), Ext(116), Ext(141), Ext(145)}},
@@ -105,6 +106,8 @@ const std::vector<DecoderCase> kCases = {
     {"\x1b[99~a\x1b[1;5Xb\x1b[2 qc\x1bOzd", {Chr('a'), Chr('b'), Chr('c'), Chr('d')}},
     {"\x1b[1;2;3;4;5;6A\x1b[?25hx", {Chr('x')}},
     {"\x1b[1;\r\x1b[1\x1b[A", {Chr(13), Ext(72)}},
+    // A sequence is a key up to 64 bytes long, however its digits are written.
+    {"\x1b[" + std::string(56, '0') + "1;5D", {Ext(115)}},
     {"\x1b[" + std::string(100, '1') + "~q", {Chr('q')}},
     {"\x1b[" + std::string(100, ';') + "\x1b[Cq", {Ext(77), Chr('q')}},
     // modifyOtherKeys and the kitty keyboard protocol.

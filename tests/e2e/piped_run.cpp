@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <stdexcept>
 #include <system_error>
 
@@ -93,8 +94,13 @@ PipedRun RunPiped(const HalvorenLaunch& launch, const FakeClockLog& log, const s
     errno = spawned;
     ThrowErrno("posix_spawn");
   }
-  // The pipe holds far more than a few keys, so the write cannot block on the reader.
-  if (!input.empty() && write(in[1], input.data(), input.size()) < 0) ThrowErrno("write");
+  // The pipe holds far more than a few keys, so the write cannot block on the reader. A program
+  // that ends before it reads (its output unwritable, say) closes the pipe: the keys are then
+  // lost, which is the program's answer, not the harness's failure.
+  signal(SIGPIPE, SIG_IGN);
+  if (!input.empty() && write(in[1], input.data(), input.size()) < 0 && errno != EPIPE) {
+    ThrowErrno("write");
+  }
   close(in[1]);
 
   PipedRun run;

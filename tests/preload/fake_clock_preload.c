@@ -9,7 +9,8 @@
  *   HALVOREN_FAKE_CLOCK_EPERM  "1": every set is answered EPERM, as without CAP_SYS_TIME
  *   HALVOREN_FAKE_CLOCK_NO_CAP_SYS_TIME
  *                              "1": capget says CAP_SYS_TIME is missing from the effective
- *                              set; otherwise it says it is there (the tests run without it)
+ *                              set (though permitted); otherwise it says it is there in both
+ *                              (the tests run without it)
  *   HALVOREN_FAKE_RTC_LOG      a file that gets one line per hardware clock set:
  *                              "<device> YYYY-MM-DD HH:MM:SS", the fields as they were given
  *   HALVOREN_FAKE_RTC_ERROR    an errno name: ENOENT, ENODEV, ENXIO, EBUSY or EACCES make the
@@ -250,7 +251,10 @@ int capget(cap_user_header_t header, cap_user_data_t data) {
   const char* missing = getenv("HALVOREN_FAKE_CLOCK_NO_CAP_SYS_TIME");
   const __u32 bit = CAP_TO_MASK(CAP_SYS_TIME);
   if (missing != NULL && strcmp(missing, "1") == 0) {
+    /* Permitted but not in effect, as after a drop from the effective set: only the effective
+     * set says whether a set would be refused. */
     data[CAP_TO_INDEX(CAP_SYS_TIME)].effective &= ~bit;
+    data[CAP_TO_INDEX(CAP_SYS_TIME)].permitted |= bit;
   } else {
     data[CAP_TO_INDEX(CAP_SYS_TIME)].effective |= bit;
     data[CAP_TO_INDEX(CAP_SYS_TIME)].permitted |= bit;
