@@ -468,7 +468,11 @@ INSTANTIATE_TEST_SUITE_P(Replies, SynchronizedOutputTest,
                          ::testing::Values(SyncCase{"\x1b[?2026;0$y", false},
                                            SyncCase{"\x1b[?2026;1$y", true},
                                            SyncCase{"\x1b[?2026;2$y", true},
-                                           SyncCase{"\x1b[?2026;4$y", false}));
+                                           SyncCase{"\x1b[?2026;4$y", false}),
+                         [](const ::testing::TestParamInfo<SyncCase>& param) {
+                           const std::string_view reply = param.param.reply;
+                           return "Answered" + std::string(reply.substr(reply.find(';') + 1, 1));
+                         });
 
 TEST(PosixTerminalOnPty, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
   // A stop signal to a process group without a parent in the session is dropped, so a small
