@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -40,6 +41,32 @@ TEST(FuzzTrial, BytesOfATrialReadBackAsTheSameTrial) {
     trial.keys = keys;
     SCOPED_TRACE(Describe(trial));
     EXPECT_EQ(RoundTrip(trial), Describe(trial));
+  }
+}
+
+// Whatever the bytes, the field fits the screen as the checker needs it: its width and column
+// add up to 79 at most, on one of the 25 rows, with a printable text no longer than itself.
+TEST(FuzzTrial, EveryInputIsAFieldThatFits) {
+  std::mt19937 random(7);
+  std::vector<std::string> inputs = {"", std::string(8, '\xff'), std::string(8, '\0'),
+                                     std::string("\x4d\x1f\xff\x4e", 4)};
+  for (int i = 0; i < 2000; ++i) {
+    std::string bytes(8, '\0');
+    for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
+    inputs.push_back(bytes);
+  }
+  for (const std::string& bytes : inputs) {
+    const Trial trial =
+        TrialFromFuzzBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    SCOPED_TRACE(Describe(trial));
+    EXPECT_GE(trial.width, 1);
+    EXPECT_GE(trial.column, 1);
+    EXPECT_LE(trial.column + trial.width, 79);
+    EXPECT_GE(trial.row, 1);
+    EXPECT_LE(trial.row, 25);
+    EXPECT_LE(Length(trial.initial), trial.width);
+    for (const char c : trial.initial) EXPECT_TRUE(c >= ' ' && c <= '~');
+    if (::testing::Test::HasFailure()) break;
   }
 }
 
