@@ -8,11 +8,9 @@
 //   the top with every variable empty again. The restart is the trap's loop, not a call, so a
 //   thousand restarts cost what one does.
 // - A failure the trap does not take (one before it is armed, or one while the error screen
-//   shows) and any other exception but a FatalFailure end the run: the process entry hands it
-//   to ReportUntrapped, which records it and says it where someone can read it, and the
-//   process ends with status 1.
-// - A FatalFailure (the right to set the clock missing, say) is never trapped either; the
-//   process entry says it the same way.
+//   shows), a FatalFailure (which no restart can mend: the right to set the clock missing, say)
+//   and any other exception end the run: the process entry hands it to ReportUntrapped, which
+//   records it and says it where someone can read it, and the process ends with status 1.
 
 #include <string>
 #include <string_view>

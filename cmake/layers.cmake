@@ -22,7 +22,7 @@ function(halvoren_warnings target kind)
 endfunction()
 
 # Links the headers (paths from the current source directory) into the target's own tree,
-# build/include/<target>/, under their paths from the top of the sources, and makes that tree
+# <build>/include/<target>/, under their paths from the top of the sources, and makes that tree
 # an include directory of the target with the given scope (PUBLIC, PRIVATE, INTERFACE). The
 # tree is made afresh at every configure, so that a header taken off the list is gone from it.
 function(halvoren_header_tree target scope)
