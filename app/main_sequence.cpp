@@ -14,30 +14,10 @@ const Text kCreditLine = "Ostrevane";
 
 }  // namespace
 
-void Program::Run() {
-  // The restart is this loop, not a call: a thousand restarts cost what one does.
-  for (;;) {
-    bool trapped = false;
-    try {
-      MainSequence();
-    } catch (const Failure&) {
-      if (!errorTrap_.Traps()) throw;
-      trapped = true;
-    }
-    if (trapped) {
-      // Out of the handler first: the failure and everything it abandoned are gone now.
-      errorTrap_.inErrorScreen = true;
-      stage_ = Stage::ErrorScreen;
-      ErrorScreen();
-      RestartProgram();
-    }
-  }
-}
-
 void Program::MainSequence() {
   console_.SetColor(kScreenForeground, kBlue);
   console_.ClearScreen();
-  errorTrap_.armed = true;
+  errorTrap_.armed = true;  // from now on a failure brings the error screen
   console_.SetColor(kTitleForeground, kBlue);
   console_.Locate(21, 50);
   console_.PrintLine(kTitleLine);
@@ -59,12 +39,6 @@ void Program::MainSequence() {
   console_.ClearScreen();
   record_.Finished();
   EndProgram();
-}
-
-void Program::RestartProgram() {
-  state_ = MainModuleState{};
-  editor_ = EdiinpState{};
-  errorTrap_ = ErrorTrap{};
 }
 
 void Program::EndProgram() {

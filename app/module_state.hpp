@@ -18,12 +18,4 @@ struct MainModuleState {
   Text keyText;  // every key read with WaitKey
 };
 
-// The error trap: armed once the screen is first cleared; while the error screen shows, no
-// failure is trapped.
-struct ErrorTrap {
-  bool armed = false;
-  bool inErrorScreen = false;
-  bool Traps() const { return armed && !inErrorScreen; }
-};
-
 }  // namespace halvoren

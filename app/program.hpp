@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/error_trap.hpp"
 #include "app/module_state.hpp"
 #include "app/run_record.hpp"
 #include "console/clock/clock_device.hpp"
@@ -12,8 +13,8 @@ namespace halvoren {
 struct StepTable;
 
 // The confirmation program: the title, the date and time steps, the finish, and the error
-// trap that restarts it all after a failure. Each accepted step goes on to the hardware
-// clock, and the record keeps the story.
+// trap that restarts it all after a failure (error_trap.hpp). Each accepted step goes on to the
+// hardware clock, and the record keeps the story.
 class Program {
  public:
   Program(Console& console, ClockDevice& clock, HardwareClock& hardwareClock, RunRecord& record)
@@ -38,7 +39,6 @@ class Program {
   // The field is accepted: to the clock unless it is the prefill, then to the hardware clock.
   void Accept(const StepTable& step, const Text& field, const Text& prefill);
   bool Accepts(const StepTable& step) const;
-  void ErrorScreen();
   void RestartProgram();
   [[noreturn]] void EndProgram();
 

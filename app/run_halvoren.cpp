@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "app/fatal_report.hpp"
+#include "app/error_trap.hpp"
 #include "app/program.hpp"
 #include "app/run_record.hpp"
 #include "console/clock/local_clock.hpp"
@@ -13,29 +13,11 @@
 namespace halvoren {
 namespace {
 
-// "Illegal function call in system_clock.cpp at line 120"
-std::string Describe(const Failure& failure) {
-  std::string file = failure.Where().file;
-  if (const auto slash = file.rfind('/'); slash != std::string::npos) file.erase(0, slash + 1);
-  return std::string(ErrorMessage(failure.Code())) + " in " + file + " at line " +
-         std::to_string(failure.Where().line);
-}
-
 struct Run {
   Program& program;
   Console& console;
-  Terminal& terminal;
   RunRecord& record;
   bool redirected;
-
-  // The failure nothing trapped: on the screen where there is a keyboard to dismiss it;
-  // without a terminal, on standard error instead of into the screen's bytes.
-  int Report(const std::string& reason) {
-    record.Failed(reason, redirected);
-    if (!redirected) return FatalReport(console, terminal, reason);
-    console.HandBack();
-    return 1;
-  }
 
   // Runs the program and reports what it could not recover from; the status to end with.
   int ToTheEnd() {
@@ -48,9 +30,9 @@ struct Run {
       console.HandBack();
       return 1;  // nothing more was confirmed
     } catch (const Failure& failure) {
-      return Report(Describe(failure));
+      return ReportUntrapped(console, record, redirected, FailureMessage(failure));
     } catch (const std::exception& failure) {
-      return Report(failure.what());
+      return ReportUntrapped(console, record, redirected, failure.what());
     }
   }
 };
@@ -102,7 +84,7 @@ int RunHalvoren(const Options& options, Platform& platform) {
   int status = 1;
   std::string reportFailed;
   try {
-    status = Run{program, console, *terminal, record, platform.Redirected()}.ToTheEnd();
+    status = Run{program, console, record, platform.Redirected()}.ToTheEnd();
   } catch (const InputEnded& ended) {
     record.Ended(ended.cause, Stage::Report);  // during the report, which still says status 1
   } catch (const std::exception& failure) {

@@ -190,6 +190,11 @@ void Console::Tone(int frequency, float duration) {
   toneAudible_ = frequency > 0;
 }
 
+void Console::Pause(std::chrono::milliseconds duration) {
+  ShowFrame();
+  terminal_.SleepUntil(terminal_.Now() + duration);
+}
+
 void Console::Flush() {
   ShowFrame();
 }

@@ -49,6 +49,10 @@ class Console {
   // ticks: round(duration * 22) * 1.5 periods of the 1193180/2048 Hz speaker timer.
   void Tone(int frequency, float duration);
 
+  // Shows the current frame, then waits for the duration; keys typed meanwhile wait their
+  // turn. So that a message is read before a key typed ahead of it could dismiss it.
+  void Pause(std::chrono::milliseconds duration);
+
   // Shows the current frame now: at the end of the program.
   void Flush();
   // Hands the console back at the end: the cursor shows with its start-up shape.

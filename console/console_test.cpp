@@ -391,6 +391,22 @@ TEST_F(ConsoleTest, FlushShowsTheCurrentFrame) {
   EXPECT_EQ(terminal.LastShown().At(25, 80).attribute, MakeAttribute(14, 4, false));
 }
 
+// The pause shows what the program wrote, then waits the whole duration whatever is typed;
+// the keys typed wait for the reads after it.
+TEST_F(ConsoleTest, PauseShowsTheFrameThenWaitsAndLeavesTheKeysTypedAhead) {
+  console.SetColor(14, 4);
+  console.ClearScreen();
+  console.PrintText("read me");
+  terminal.TypeText("xy");
+  console.Pause(std::chrono::milliseconds(500));
+  EXPECT_EQ(Elapsed(), std::chrono::milliseconds(500));
+  EXPECT_EQ(terminal.FramesShown(), 1);
+  EXPECT_EQ(terminal.Repaints(), 1) << "after a clear the frame is drawn whole";
+  EXPECT_EQ(terminal.LastShown(), console.Screen().View());
+  EXPECT_EQ(terminal.KeysLeft(), 2U);
+  EXPECT_EQ(console.ReadKey(), "x");
+}
+
 TEST_F(ConsoleTest, ScreenOperationsReachTheModel) {
   console.SetColor(14);
   console.Locate(3, 79);

@@ -82,7 +82,11 @@ INSTANTIATE_TEST_SUITE_P(Table, SetColorLimits,
                                            ColorCase{16, 0, MakeAttribute(0, 0, true)},
                                            ColorCase{30, 9, MakeAttribute(14, 1, true)},
                                            ColorCase{31, 15, MakeAttribute(15, 7, true)},
-                                           ColorCase{7, 8, MakeAttribute(7, 0, false)}));
+                                           ColorCase{7, 8, MakeAttribute(7, 0, false)}),
+                         [](const ::testing::TestParamInfo<ColorCase>& param) {
+                           return "Foreground" + std::to_string(param.param.foreground) +
+                                  "Background" + std::to_string(param.param.background);
+                         });
 
 TEST(SetColor, OneArgumentKeepsTheOther) {
   ScreenModel screen;
@@ -313,7 +317,10 @@ TEST_P(PendingColumn, AfterACharacterInColumn80) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, PendingColumn,
                          ::testing::Values(PendingCase{1, 2}, PendingCase{23, 24},
-                                           PendingCase{24, 24}, PendingCase{25, 24}));
+                                           PendingCase{24, 24}, PendingCase{25, 24}),
+                         [](const ::testing::TestParamInfo<PendingCase>& param) {
+                           return "Row" + std::to_string(param.param.row);
+                         });
 
 TEST(PendingColumn, LineBreakFromPendingMovesOneRow) {
   ScreenModel screen;
@@ -361,7 +368,10 @@ TEST_P(LineBreaks, ScrollOnlyFromRows24And25) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, LineBreaks,
                          ::testing::Values(BreakCase{1, 2, false}, BreakCase{23, 24, false},
-                                           BreakCase{24, 24, true}, BreakCase{25, 24, true}));
+                                           BreakCase{24, 24, true}, BreakCase{25, 24, true}),
+                         [](const ::testing::TestParamInfo<BreakCase>& param) {
+                           return "Row" + std::to_string(param.param.row);
+                         });
 
 TEST(LineBreaks, Row25IsNeverMoved) {
   ScreenModel screen;

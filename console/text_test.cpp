@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <string>
 
@@ -129,6 +130,27 @@ struct CompareCase {
 
 class CompareTexts : public ::testing::TestWithParam<CompareCase> {};
 
+// A text in a test's name: letters and digits as they are, a space as Space, NUL as Nul, any
+// other code as X and its hexadecimal digits; the empty text as Empty.
+std::string Spelled(const Text& text) {
+  if (text.empty()) return "Empty";
+  std::string name;
+  for (const char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (std::isalnum(code)) {
+      name += c;
+    } else if (c == ' ') {
+      name += "Space";
+    } else if (c == '\0') {
+      name += "Nul";
+    } else {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      name += {'X', kHex[code >> 4], kHex[code & 15]};
+    }
+  }
+  return name;
+}
+
 int Sign(int v) {
   return (v > 0) - (v < 0);
 }
@@ -149,7 +171,10 @@ INSTANTIATE_TEST_SUITE_P(Rules, CompareTexts,
                                            CompareCase{"a ", "a", 1},  // trailing spaces count
                                            CompareCase{"\x7f", "\x80", -1},
                                            CompareCase{"\xff", "z", 1},
-                                           CompareCase{Text(1, '\0'), "", 1}));
+                                           CompareCase{Text(1, '\0'), "", 1}),
+                         [](const ::testing::TestParamInfo<CompareCase>& param) {
+                           return Spelled(param.param.a) + "Vs" + Spelled(param.param.b);
+                         });
 
 TEST(FixedText, KeepsExactlyItsWidth) {
   FixedText<8> field;

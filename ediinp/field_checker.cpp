@@ -33,6 +33,7 @@ KeyKind Classify(const KeyEvent& key) {
                : KeyKind::Foreign;
   }
   const int code = key.code;
+  if (code == kCtrlL) return KeyKind::Dropped;  // the console's own: it repaints, no more
   const bool editing = (code >= 32 && code <= 126) || code == kBackspace || code == kEnter ||
                        code == kEsc || code == kCtrlY;
   return editing ? KeyKind::Editing : KeyKind::Foreign;

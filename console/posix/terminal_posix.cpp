@@ -17,36 +17,6 @@ namespace halvoren {
 
 namespace {
 
-constexpr std::string_view kAutowrapOff = "\x1b[?7l";
-constexpr std::string_view kAutowrapOn = "\x1b[?7h";
-// xterm sends Alt+letter as an Esc prefix only with metaSendsEscape; saved and put back.
-constexpr std::string_view kMetaSendsEscapeSaveAndSet = "\x1b[?1036s\x1b[?1036h";
-constexpr std::string_view kMetaSendsEscapeRestore = "\x1b[?1036r";
-constexpr std::string_view kCursorHidden = "\x1b[?25l";
-constexpr std::string_view kCursorShown = "\x1b[?25h";
-constexpr std::string_view kAskSynchronizedOutput = "\x1b[?2026$p";
-constexpr std::string_view kSynchronizedOutputEnd = "\x1b[?2026l";
-constexpr std::string_view kColoursDefault = "\x1b[0m";
-constexpr std::string_view kCharacterSetsDefault = "\x0f\x1b)B";
-constexpr std::string_view kCursorShapeDefault = "\x1b[0 q";
-constexpr std::string_view kLinuxCursorShapeDefault = "\x1b[?0c";
-// Mouse reports: X10, normal, button-event and any-event tracking, and the SGR and urxvt forms.
-constexpr std::string_view kMouseReportsOff =
-    "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1015l";
-// Cursor keys and keypad in their application forms (DECCKM, DECKPAM), and back.
-constexpr std::string_view kKeypadTransmitOn = "\x1b[?1h\x1b=";
-constexpr std::string_view kKeypadTransmitOff = "\x1b[?1l\x1b>";
-// White, which shows on blue and on cyan.
-constexpr std::string_view kCursorColourSet = "\x1b]12;rgb:ff/ff/ff\x1b\\";
-constexpr std::string_view kCursorColourReset = "\x1b]112\x1b\\";
-// Cancels a sequence that a signal cut in the middle, so that the reset after it is read whole.
-constexpr std::string_view kCancelSequence = "\x18";
-
-// The synchronized-output mode and the answers that say the terminal knows it.
-constexpr int kSynchronizedOutputMode = 2026;
-constexpr int kModeSet = 1;
-constexpr int kModeReset = 2;
-
 constexpr std::string_view kBell = "\x07";
 
 // The way out ends within 100 ms whatever the terminal's output does: the reset waits this long
@@ -60,10 +30,6 @@ constexpr int kMostBitesPerRead = 16;
 // The tone for keys the type-ahead had no room for: the field editor's refusal tone.
 constexpr int kRefusalFrequency = 900;
 constexpr std::chrono::milliseconds kRefusalLength{57};
-
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
 
 bool LocaleIsUtf8() {
   std::setlocale(LC_CTYPE, "");
@@ -84,81 +50,14 @@ timespec ToTimespec(TimePoint at) {
   return ToTimespec(at.time_since_epoch());
 }
 
-// A stream has no erase character of its own: it gets the usual one, DEL.
-KeyDecoder::Options DecoderOptions(const std::optional<termios>& saved,
-                                   const TerminalTraits& traits) {
-  KeyDecoder::Options options;
+// The terminal's erase character; none for a stream, or where the terminal has none.
+std::optional<std::uint8_t> EraseByte(const std::optional<termios>& saved) {
   const cc_t erase = saved ? saved->c_cc[VERASE] : 0;
-  if (erase != 0 && erase != _POSIX_VDISABLE) options.eraseByte = erase;
-  options.utf8 = traits.utf8;
-  options.linuxConsole = traits.cursorStyle == TerminalTraits::CursorStyle::LinuxConsole;
-  return options;
+  if (erase == 0 || erase == _POSIX_VDISABLE) return std::nullopt;
+  return erase;
 }
 
 }  // namespace
-
-TerminalTraits TraitsForTerm(std::string_view term, bool utf8) {
-  TerminalTraits traits;
-  traits.utf8 = utf8;
-  if (StartsWith(term, "linux")) {
-    traits.cursorStyle = TerminalTraits::CursorStyle::LinuxConsole;
-  } else if (StartsWith(term, "screen")) {
-    // screen neither erases with the background colour nor knows DECSCUSR. (tmux does erase
-    // with it, whatever its terminfo entry says; but inside tmux TERM may read "screen" too.)
-    traits.backColorErase = false;
-    traits.cursorStyle = TerminalTraits::CursorStyle::None;
-  }
-  return traits;
-}
-
-TakeOverModes TakeOverModesForTerm(std::string_view term) {
-  TakeOverModes modes;
-  const bool st = term == "st" || StartsWith(term, "st-");
-  modes.keypadTransmit = st;
-  modes.cursorColour = !st && !StartsWith(term, "linux") && !StartsWith(term, "screen");
-  return modes;
-}
-
-std::string SetupSequence(const TerminalTraits& traits, bool askForSynchronizedOutput,
-                          const TakeOverModes& modes) {
-  const bool linuxConsole = traits.cursorStyle == TerminalTraits::CursorStyle::LinuxConsole;
-  std::string bytes(kAutowrapOff);
-  if (!linuxConsole) bytes += kMetaSendsEscapeSaveAndSet;
-  bytes += kMouseReportsOff;
-  if (modes.keypadTransmit) bytes += kKeypadTransmitOn;
-  if (modes.cursorColour) bytes += kCursorColourSet;
-  bytes += kCursorHidden;
-  // The Linux console has no synchronized output, and old kernels print unknown sequences.
-  if (askForSynchronizedOutput && !linuxConsole) bytes += kAskSynchronizedOutput;
-  return bytes;
-}
-
-std::string ResetSequence(const TerminalTraits& traits, const TakeOverModes& modes) {
-  std::string bytes;
-  if (traits.synchronizedOutput) bytes += kSynchronizedOutputEnd;
-  bytes += kColoursDefault;
-  // Without UTF-8 the frames take their line pieces from G1, shifted in: G0 in use again and
-  // G1 back to ASCII, also after a frame cut in the middle.
-  if (!traits.utf8) bytes += kCharacterSetsDefault;
-  bytes += kAutowrapOn;
-  switch (traits.cursorStyle) {
-    case TerminalTraits::CursorStyle::Decscusr:
-      bytes += kCursorShapeDefault;
-      break;
-    case TerminalTraits::CursorStyle::LinuxConsole:
-      bytes += kLinuxCursorShapeDefault;
-      break;
-    case TerminalTraits::CursorStyle::None:
-      break;
-  }
-  bytes += kCursorShown;
-  if (traits.cursorStyle != TerminalTraits::CursorStyle::LinuxConsole) {
-    bytes += kMetaSendsEscapeRestore;
-  }
-  if (modes.keypadTransmit) bytes += kKeypadTransmitOff;
-  if (modes.cursorColour) bytes += kCursorColourReset;
-  return bytes;
-}
 
 std::unique_ptr<PosixTerminal> PosixTerminal::Open() {
   Tty tty = Tty::Open();
@@ -174,7 +73,7 @@ std::unique_ptr<PosixTerminal> PosixTerminal::Open() {
 PosixTerminal::PosixTerminal(Tty tty, TerminalTraits traits, TakeOverModes modes)
     : tty_(std::move(tty)),
       speaker_(tty_.OutputFd()),
-      decoder_(DecoderOptions(tty_.SavedModes(), traits)),
+      keys_(DecoderOptionsFor(traits, EraseByte(tty_.SavedModes()))),
       renderer_(traits),
       takeOverModes_(modes) {}
 
@@ -204,11 +103,12 @@ void PosixTerminal::MendScreen() {
     screenMemory_.reset();  // gone: Ctrl+L and the repaints at the questions remain
     return;
   }
-  if (!lastShown_ || restored_ || hungUp_ || renderer_.TooSmall()) return;
-  const auto damage = mender_.Judge(std::move(*shown), *lastShown_, renderer_.Traits().utf8);
+  const std::optional<Frame>& drawn = renderer_.LastFrame();
+  if (!drawn || restored_ || hungUp_ || renderer_.TooSmall()) return;
+  const auto damage = mender_.Judge(std::move(*shown), *drawn, renderer_.Traits().utf8);
   if (!damage) return;
   renderer_.Damage(*damage);
-  Write(renderer_.Render(*lastShown_));
+  Write(renderer_.Render(*drawn));
 }
 
 void PosixTerminal::TakeSize() {
@@ -225,8 +125,7 @@ void PosixTerminal::ArmEmergencyRestore() {
   restore.writeFd = tty_.OwnOutputFd();
   restore.restoreModes = tty_.SavedModes().has_value();
   if (restore.restoreModes) restore.modes = *tty_.SavedModes();
-  restore.SetReset(std::string(kCancelSequence) +
-                   ResetSequence(renderer_.Traits(), takeOverModes_));
+  restore.SetReset(EmergencyResetSequence(renderer_.Traits(), takeOverModes_));
   restore.consoleSpeaker = speaker_.OnConsole();
   signals_.Arm(restore);
 }
@@ -255,8 +154,7 @@ void PosixTerminal::Write(std::string_view bytes) {
 }
 
 void PosixTerminal::RepaintLastShown() {
-  renderer_.Invalidate();
-  if (lastShown_) Write(renderer_.Render(*lastShown_));
+  Write(renderer_.RenderAgain());
 }
 
 void PosixTerminal::HandleSignalEvents() {
@@ -283,7 +181,7 @@ void PosixTerminal::ReadInput() {
   // A stream is read byte by byte and only up to the end of a key: what the program does not
   // take stays in the stream for whoever reads it next.
   if (tty_.Redirected()) {
-    while (!inputEnded_ && typeAhead_.Empty() && ReadSome(1)) {
+    while (!inputEnded_ && !keys_.Ready() && ReadSome(1)) {
     }
     return;
   }
@@ -299,19 +197,16 @@ bool PosixTerminal::ReadSome(std::size_t most) {
   std::string bytes;
   const Tty::ReadResult result = tty_.ReadAvailable(bytes, most);
   if (!bytes.empty()) {
-    decoder_.Feed(bytes);
-    lastByteAt_ = Now();
+    keys_.Feed(bytes, Now());
     TakeTerminalReplies();
-    TakeDecodedKeys();
+    SoundDueRefusal();
   }
   if (result == Tty::ReadResult::HungUp) inputEnded_ = true;
   return result == Tty::ReadResult::Data;
 }
 
-void PosixTerminal::TakeDecodedKeys() {
-  const bool refusing = Now() < toneEndsAt_;
-  while (const auto key = decoder_.Next()) typeAhead_.Add(*key, refusing);
-  if (typeAhead_.TakeToneDue()) StartTone(kRefusalFrequency, kRefusalLength);
+void PosixTerminal::SoundDueRefusal() {
+  if (keys_.TakeToneDue()) StartTone(kRefusalFrequency, kRefusalLength);
 }
 
 void PosixTerminal::EndOfInput() {
@@ -322,10 +217,8 @@ void PosixTerminal::EndOfInput() {
 }
 
 void PosixTerminal::TakeTerminalReplies() {
-  while (const auto report = decoder_.TakeModeReport()) {
-    if (report->mode != kSynchronizedOutputMode) continue;
-    if (report->value != kModeSet && report->value != kModeReset) continue;
-    if (renderer_.Traits().synchronizedOutput) continue;
+  while (const auto report = keys_.TakeModeReport()) {
+    if (!SaysSynchronizedOutputIsKnown(*report) || renderer_.Traits().synchronizedOutput) continue;
     renderer_.EnableSynchronizedOutput();
     ArmEmergencyRestore();  // the emergency reset now ends a cut frame's synchronized update
   }
@@ -334,12 +227,9 @@ void PosixTerminal::TakeTerminalReplies() {
 std::optional<KeyEvent> PosixTerminal::PollKey() {
   HandleSignalEvents();
   ReadInput();
-  if (auto key = typeAhead_.Take()) return key;
-  if (decoder_.Waiting() && (inputEnded_ || Now() - lastByteAt_ >= kEscapeTimeout)) {
-    decoder_.Timeout();
-    TakeDecodedKeys();
-    if (auto key = typeAhead_.Take()) return key;
-  }
+  const std::optional<KeyEvent> key = keys_.Take(Now(), inputEnded_);
+  SoundDueRefusal();
+  if (key) return key;
   // Keys read before the end are all handed out; then the end counts as no answer.
   if (inputEnded_) EndOfInput();
   return std::nullopt;
@@ -348,14 +238,13 @@ std::optional<KeyEvent> PosixTerminal::PollKey() {
 void PosixTerminal::WaitForInput(std::optional<TimePoint> deadline) {
   for (;;) {
     HandleSignalEvents();
-    if (!typeAhead_.Empty() || inputEnded_) return;
+    if (keys_.Ready() || inputEnded_) return;
     MendScreen();
 
     // The deadline, or an Esc waiting for the rest of its sequence, sets a time to wake.
     std::optional<TimePoint> wakeAt = deadline;
-    if (decoder_.Waiting()) {
-      const TimePoint escapeEnds = lastByteAt_ + kEscapeTimeout;
-      if (!wakeAt || escapeEnds < *wakeAt) wakeAt = escapeEnds;
+    if (const std::optional<TimePoint> escapeEnds = keys_.WaitEnds()) {
+      if (!wakeAt || *escapeEnds < *wakeAt) wakeAt = *escapeEnds;
     }
     timespec timeout{};
     if (wakeAt) timeout = ToTimespec(*wakeAt - Now());
@@ -420,14 +309,13 @@ TimePoint PosixTerminal::Now() {
 
 void PosixTerminal::Show(const Frame& frame) {
   HandleSignalEvents();
-  lastShown_ = frame;
   Write(renderer_.Render(frame));
 }
 
 void PosixTerminal::Repaint(const Frame& frame) {
   HandleSignalEvents();
-  lastShown_ = frame;
-  RepaintLastShown();
+  renderer_.Invalidate();
+  Write(renderer_.Render(frame));
 }
 
 void PosixTerminal::Bell() {
@@ -435,7 +323,7 @@ void PosixTerminal::Bell() {
 }
 
 void PosixTerminal::StartTone(int frequency, std::chrono::microseconds length) {
-  toneEndsAt_ = Now() + length;
+  keys_.ToneUntil(Now() + length);
   if (!speaker_.StartTone(frequency, length)) Bell();
 }
 

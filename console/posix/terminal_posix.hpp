@@ -12,40 +12,12 @@
 #include "console/posix/tty_posix.hpp"
 #include "console/posix/vcs_posix.hpp"
 #include "console/terminal.hpp"
-#include "console/terminal/key_decoder.hpp"
+#include "console/terminal/key_input.hpp"
 #include "console/terminal/renderer.hpp"
 #include "console/terminal/screen_memory.hpp"
-#include "console/terminal/type_ahead.hpp"
+#include "console/terminal/take_over.hpp"
 
 namespace halvoren {
-
-// How long the rest of a sequence may take after an Esc before the Esc counts as the key.
-// Inside tmux the real Esc arrives only after tmux's own escape-time; keep this above it.
-inline constexpr std::chrono::milliseconds kEscapeTimeout{100};
-
-// What the terminal named by TERM can do, with glyphs as UTF-8 or not.
-TerminalTraits TraitsForTerm(std::string_view term, bool utf8);
-
-// What the take-over asks of the terminal named by TERM beyond what the renderer needs.
-struct TakeOverModes {
-  // st sends Ins and Del in their usual forms only in keypad-transmit mode. Nowhere else: urxvt,
-  // mlterm and the Linux console then send the numeric keypad's own codes for its cursor and
-  // editing keys whatever Num Lock says, and those read as digits.
-  bool keypadTransmit = false;
-  // The cursor in a colour that shows on blue (OSC 12), reset at the end (OSC 112): the stock
-  // cursor colour of xterm, urxvt and tmux is black. Not on the Linux console or under screen,
-  // which do not know it, nor in st, whose grey cursor shows and which cannot reset it.
-  bool cursorColour = false;
-};
-TakeOverModes TakeOverModesForTerm(std::string_view term);
-
-// The bytes that prepare the terminal once at the start (and again after a resume). Mouse
-// reports that an earlier program left switched on are switched off, and stay off.
-std::string SetupSequence(const TerminalTraits& traits, bool askForSynchronizedOutput,
-                          const TakeOverModes& modes = {});
-// The bytes that hand the terminal back: colours, autowrap, cursor shape and visibility, and
-// the modes the setup changed. The cursor stays where the last frame left it.
-std::string ResetSequence(const TerminalTraits& traits, const TakeOverModes& modes = {});
 
 // The controlling terminal as the console's display, keyboard and speaker; or, where standard
 // input is no terminal, the redirected form: keys decoded from the bytes of standard input as
@@ -99,8 +71,8 @@ class PosixTerminal : public Terminal {
   void ReadInput();
   // Reads at most `most` bytes that are there and takes their keys; false when none came.
   bool ReadSome(std::size_t most);
-  // Moves the keys the decoder has into the type-ahead, and sounds a burst's refusal.
-  void TakeDecodedKeys();
+  // Sounds the refusal of a burst of keys the type-ahead had no room for.
+  void SoundDueRefusal();
   void TakeTerminalReplies();
   void Write(std::string_view bytes);
   [[noreturn]] void HangUp(InputEnded::Cause cause);
@@ -109,15 +81,11 @@ class PosixTerminal : public Terminal {
   Tty tty_;
   SignalWatch signals_;
   Speaker speaker_;
-  KeyDecoder decoder_;
-  Renderer renderer_;
+  KeyInput keys_;
+  Renderer renderer_;  // keeps the last frame shown, for repaints and mends
   TakeOverModes takeOverModes_;
-  std::optional<Frame> lastShown_;
   std::optional<ScreenMemoryWatch> screenMemory_;  // none where it cannot be read
   ScreenMender mender_;
-  TypeAhead typeAhead_;
-  TimePoint toneEndsAt_{};  // a refusal tone sounds until then
-  TimePoint lastByteAt_{};
   int rows_ = 0;
   int columns_ = 0;
   bool inputEnded_ = false;

@@ -25,41 +25,8 @@
 namespace halvoren {
 namespace {
 
-using Style = TerminalTraits::CursorStyle;
-
 // ---------------------------------------------------------------------------------------------
-// Pure parts: the traits from TERM, the raw modes, the setup and reset bytes.
-
-struct TraitsCase {
-  const char* term;
-  bool backColorErase;
-  Style cursorStyle;
-};
-
-class TraitsForTermTest : public ::testing::TestWithParam<TraitsCase> {};
-
-TEST_P(TraitsForTermTest, FollowsTheTerminalFamily) {
-  const TraitsCase& c = GetParam();
-  const TerminalTraits traits = TraitsForTerm(c.term, false);
-  EXPECT_EQ(traits.backColorErase, c.backColorErase);
-  EXPECT_EQ(traits.cursorStyle, c.cursorStyle);
-  EXPECT_FALSE(traits.utf8);
-  EXPECT_FALSE(traits.synchronizedOutput);  // only ever after the terminal said so
-  EXPECT_TRUE(TraitsForTerm(c.term, true).utf8);
-}
-
-INSTANTIATE_TEST_SUITE_P(Terms, TraitsForTermTest,
-                         ::testing::Values(TraitsCase{"linux", true, Style::LinuxConsole},
-                                           TraitsCase{"linux-16color", true, Style::LinuxConsole},
-                                           TraitsCase{"screen", false, Style::None},
-                                           TraitsCase{"screen.xterm-256color", false, Style::None},
-                                           TraitsCase{"screen-256color", false, Style::None},
-                                           TraitsCase{"tmux-256color", true, Style::Decscusr},
-                                           TraitsCase{"tmux", true, Style::Decscusr},
-                                           TraitsCase{"xterm-256color", true, Style::Decscusr},
-                                           TraitsCase{"rxvt-unicode", true, Style::Decscusr},
-                                           TraitsCase{"vt220", true, Style::Decscusr},
-                                           TraitsCase{"", true, Style::Decscusr}));
+// Pure parts: the raw modes.
 
 TEST(RawModeOf, TurnsOffEverythingThatWouldEatAKey) {
   termios cooked{};
@@ -85,6 +52,9 @@ TEST(RawModeOf, TurnsOffEverythingThatWouldEatAKey) {
   EXPECT_TRUE(SameModes(RawModeOf(raw), raw));  // entering twice changes nothing
 }
 
+// ---------------------------------------------------------------------------------------------
+// On a pseudo-terminal.
+
 // What the program sends to take the terminal named by TERM over and to hand it back.
 std::string SetupFor(std::string_view term, bool askForSynchronizedOutput) {
   return SetupSequence(TraitsForTerm(term, true), askForSynchronizedOutput,
@@ -93,82 +63,6 @@ std::string SetupFor(std::string_view term, bool askForSynchronizedOutput) {
 std::string ResetFor(std::string_view term) {
   return ResetSequence(TraitsForTerm(term, true), TakeOverModesForTerm(term));
 }
-
-struct SequenceCase {
-  const char* term;
-  std::string expected;
-};
-
-class SetupSequenceTest : public ::testing::TestWithParam<SequenceCase> {};
-
-TEST_P(SetupSequenceTest, IsExactlyTheseBytes) {
-  const SequenceCase& c = GetParam();
-  EXPECT_EQ(SetupFor(c.term, true), c.expected);
-}
-
-// Every terminal: autowrap off, mouse reports off, the cursor hidden. Beyond that, each gets
-// what it knows and needs.
-const std::string kMouseOff = "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1015l";
-const std::string kAutowrapOffAndMeta = "\x1b[?7l\x1b[?1036s\x1b[?1036h";
-const std::string kWhiteCursor = "\x1b]12;rgb:ff/ff/ff\x1b\\";
-INSTANTIATE_TEST_SUITE_P(
-    Terms, SetupSequenceTest,
-    ::testing::Values(
-        SequenceCase{"xterm-256color",
-                     kAutowrapOffAndMeta + kMouseOff + kWhiteCursor + "\x1b[?25l\x1b[?2026$p"},
-        SequenceCase{"rxvt-unicode",
-                     kAutowrapOffAndMeta + kMouseOff + kWhiteCursor + "\x1b[?25l\x1b[?2026$p"},
-        SequenceCase{"tmux-256color",
-                     kAutowrapOffAndMeta + kMouseOff + kWhiteCursor + "\x1b[?25l\x1b[?2026$p"},
-        // screen knows no cursor colour.
-        SequenceCase{"screen", kAutowrapOffAndMeta + kMouseOff + "\x1b[?25l\x1b[?2026$p"},
-        // st: keypad-transmit mode for its Ins and Del; its own grey cursor shows.
-        SequenceCase{"st-256color",
-                     kAutowrapOffAndMeta + kMouseOff + "\x1b[?1h\x1b=\x1b[?25l\x1b[?2026$p"},
-        // Neither the meta mode nor the query: old Linux consoles print what they do not know.
-        SequenceCase{"linux", "\x1b[?7l" + kMouseOff + "\x1b[?25l"}));
-
-TEST(SetupSequence, AfterAResumeDoesNotAskAgain) {
-  EXPECT_EQ(SetupFor("xterm", false), kAutowrapOffAndMeta + kMouseOff + kWhiteCursor + "\x1b[?25l");
-}
-
-class ResetSequenceTest : public ::testing::TestWithParam<SequenceCase> {};
-
-TEST_P(ResetSequenceTest, IsExactlyTheseBytes) {
-  const SequenceCase& c = GetParam();
-  EXPECT_EQ(ResetFor(c.term), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Terms, ResetSequenceTest,
-    ::testing::Values(
-        SequenceCase{"xterm", "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r\x1b]112\x1b\\"},
-        SequenceCase{"tmux", "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r\x1b]112\x1b\\"},
-        // screen has no DECSCUSR and no cursor colour: nothing to reset.
-        SequenceCase{"screen", "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1036r"},
-        SequenceCase{"st", "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r\x1b[?1l\x1b>"},
-        // Never DECSCUSR on the Linux console; its own cursor sequence instead.
-        SequenceCase{"linux", "\x1b[0m\x1b[?7h\x1b[?0c\x1b[?25h"}));
-
-TEST(ResetSequence, EndsSynchronizedOutputWhereItWasUsed) {
-  TerminalTraits traits = TraitsForTerm("xterm", true);
-  traits.synchronizedOutput = true;
-  EXPECT_EQ(ResetSequence(traits, TakeOverModesForTerm("xterm")),
-            "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r\x1b]112\x1b\\");
-}
-
-TEST(ResetSequence, PutsTheCharacterSetsBackWhereFramesShiftedInLineDrawing) {
-  for (const char* term : {"xterm", "linux", "screen"}) {
-    SCOPED_TRACE(term);
-    EXPECT_EQ(ResetSequence(TraitsForTerm(term, true), TakeOverModesForTerm(term)).find('\x0f'),
-              std::string::npos);
-    const std::string reset = ResetSequence(TraitsForTerm(term, false), TakeOverModesForTerm(term));
-    EXPECT_NE(reset.find("\x0f\x1b)B"), std::string::npos) << testing::Printable(reset);
-  }
-}
-
-// ---------------------------------------------------------------------------------------------
-// On a pseudo-terminal.
 
 // Generous: only a broken program ever meets it, and it turns a hang into a failure.
 constexpr int kSafetyMilliseconds = 10'000;
@@ -574,7 +468,11 @@ INSTANTIATE_TEST_SUITE_P(Replies, SynchronizedOutputTest,
                          ::testing::Values(SyncCase{"\x1b[?2026;0$y", false},
                                            SyncCase{"\x1b[?2026;1$y", true},
                                            SyncCase{"\x1b[?2026;2$y", true},
-                                           SyncCase{"\x1b[?2026;4$y", false}));
+                                           SyncCase{"\x1b[?2026;4$y", false}),
+                         [](const ::testing::TestParamInfo<SyncCase>& param) {
+                           const std::string_view reply = param.param.reply;
+                           return "Answered" + std::string(reply.substr(reply.find(';') + 1, 1));
+                         });
 
 TEST(PosixTerminalOnPty, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
   // A stop signal to a process group without a parent in the session is dropped, so a small

@@ -180,7 +180,7 @@ class Renderer::FrameWriter {
   FrameWriter(Renderer& renderer, const Frame& next)
       : renderer_(renderer),
         next_(next),
-        shown_(renderer.last_ ? &*renderer.last_ : nullptr),
+        shown_(renderer.frameShown_ ? &*renderer.frame_ : nullptr),
         glyphs_(GlyphsFor(renderer.traits_.utf8)) {}
 
   std::string Write() {
@@ -465,10 +465,14 @@ class Renderer::FrameWriter {
 Renderer::Renderer(TerminalTraits traits) : traits_(traits) {}
 
 std::string Renderer::Render(const Frame& next) {
-  if (TooSmall()) return RenderNotice();
-  if (last_ && *last_ == next && !damaged_) return {};
+  if (TooSmall()) {
+    frame_ = next;
+    return RenderNotice();
+  }
+  if (frameShown_ && *frame_ == next && !damaged_) return {};
   std::string out = FrameWriter(*this, next).Write();
-  last_ = next;
+  frame_ = next;  // `next` may be the last frame itself: drawn again
+  frameShown_ = true;
   damagedCells_.reset();
   damaged_ = false;
   if (traits_.synchronizedOutput && !out.empty()) {
@@ -484,10 +488,16 @@ void Renderer::Damage(const ScreenDamage& damage) {
   damaged_ = true;  // the cursor is put back by any frame drawn
 }
 
+std::string Renderer::RenderAgain() {
+  Invalidate();
+  if (!frame_) return {};
+  return Render(*frame_);
+}
+
 void Renderer::Invalidate() {
   damagedCells_.reset();
   damaged_ = false;
-  last_.reset();
+  frameShown_ = false;
   noticeShown_ = false;
   outside_.reset();
   pen_.reset();

@@ -46,6 +46,12 @@ class Renderer {
   std::string Render(const Frame& next);
   // The terminal's contents are unknown (a resize, a resumed process): repaint next time.
   void Invalidate();
+  // The bytes that draw the last frame given to Render again, all of it, whatever the terminal
+  // shows: after a resize or a resume. Empty before the first frame.
+  std::string RenderAgain();
+  // The last frame given to Render (also one the notice of a small terminal stood in for);
+  // none before the first.
+  const std::optional<Frame>& LastFrame() const { return frame_; }
   // Parts of the terminal no longer show what was drawn there: the next Render draws them
   // again, even for the same frame.
   void Damage(const ScreenDamage& damage);
@@ -83,7 +89,8 @@ class Renderer {
   int columns_ = kColumns;
   bool noticeShown_ = false;          // the terminal shows the notice, not the screen
   std::optional<Attribute> outside_;  // the colours beyond the screen; none: unknown
-  std::optional<Frame> last_;         // what the terminal shows; none: unknown
+  std::optional<Frame> frame_;        // the last frame given
+  bool frameShown_ = false;           // the terminal shows it; else its contents are unknown
   std::optional<Pen> pen_;            // none: unknown
   std::optional<Position> at_;        // the terminal's cursor; none: unknown
   std::optional<bool> cursorShown_;   // none: unknown

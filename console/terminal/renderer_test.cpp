@@ -90,6 +90,31 @@ TEST(Renderer, InvalidateRepaintsAsIfNew) {
   EXPECT_EQ(Printable(renderer.Render(frame)), Printable(first));
 }
 
+// After a resize or a resume the last frame is drawn again whole, also one that only the
+// notice of a too small terminal stood for while it was given.
+TEST(Renderer, RenderAgainDrawsTheLastFrameWholeAsIfNew) {
+  Frame frame = WithCursor(BlankFrame(kCyanOnBlue), 6, 51);
+  Put(frame, 3, 3, "\xc9\xcd\xbb", MakeAttribute(14, 1, false));
+  Renderer renderer({});
+  EXPECT_EQ(renderer.RenderAgain(), "") << "no frame yet";
+  EXPECT_FALSE(renderer.LastFrame().has_value());
+  Renderer fresh({});
+  const std::string whole = fresh.Render(frame);
+  renderer.Render(BlankFrame());
+  renderer.Render(frame);
+  EXPECT_TRUE(renderer.LastFrame() == frame);
+  EXPECT_EQ(Printable(renderer.RenderAgain()), Printable(whole));
+  EXPECT_EQ(renderer.Render(frame), "") << "the terminal shows it now";
+
+  renderer.SetTerminalSize(20, 80);
+  Put(frame, 6, 51, "12", kCyanOnBlue);
+  EXPECT_NE(renderer.Render(frame).find("Halvoren needs"), std::string::npos);
+  EXPECT_TRUE(renderer.LastFrame() == frame) << "the frame the notice stands for";
+  renderer.SetTerminalSize(25, 80);
+  Renderer freshAgain({});
+  EXPECT_EQ(Printable(renderer.RenderAgain()), Printable(freshAgain.Render(frame)));
+}
+
 TEST(Renderer, UnchangedFrameGivesNothing) {
   for (bool sync : {false, true}) {
     Renderer renderer({.synchronizedOutput = sync});

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/e2e/pc_colors.hpp"
@@ -51,7 +52,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ColorCase{"93;44", AnsiIndexOfPcColor(14), AnsiIndexOfPcColor(1), false},
                       ColorCase{"1;33;44", AnsiIndexOfPcColor(14), AnsiIndexOfPcColor(1), false},
                       ColorCase{"0;93;41;5", AnsiIndexOfPcColor(14), AnsiIndexOfPcColor(4), true},
-                      ColorCase{"31;46", AnsiIndexOfPcColor(4), AnsiIndexOfPcColor(3), false}));
+                      ColorCase{"31;46", AnsiIndexOfPcColor(4), AnsiIndexOfPcColor(3), false}),
+    [](const ::testing::TestParamInfo<ColorCase>& param) {
+      std::string name = std::string("Sgr") + param.param.sgr;
+      std::replace(name.begin(), name.end(), ';', '_');
+      return name;
+    });
 
 TEST(VtermSession, ShowsUtf8BoxDrawingAsUnicode) {
   VtermSession s(Shell("printf '\\342\\225\\224\\342\\225\\220\\342\\225\\227'; sleep 30"));
@@ -67,6 +73,14 @@ struct CursorCase {
   bool blink;
   CursorShape shape;
 };
+
+// "BlinkingBlock", "SteadyBarHidden": what the sequence leaves the cursor as.
+std::string CursorCaseName(const ::testing::TestParamInfo<CursorCase>& param) {
+  const CursorCase& c = param.param;
+  const char* const shapes[] = {"Block", "Underline", "Bar"};
+  return std::string(c.blink ? "Blinking" : "Steady") + shapes[static_cast<int>(c.shape)] +
+         (c.visible ? "" : "Hidden");
+}
 
 class CursorSequences : public ::testing::TestWithParam<CursorCase> {};
 
@@ -88,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CursorCase{"\\033[?25l", false, true, CursorShape::Block},
                       CursorCase{"\\033[2 q", true, false, CursorShape::Block},
                       CursorCase{"\\033[3 q", true, true, CursorShape::Underline},
-                      CursorCase{"\\033[6 q\\033[?25l\\033[?25h", true, false, CursorShape::Bar}));
+                      CursorCase{"\\033[6 q\\033[?25l\\033[?25h", true, false, CursorShape::Bar}),
+    CursorCaseName);
 
 TEST(VtermSession, KeepsTheRawBytesTheEmulatorSwallows) {
   VtermSession s(Shell("printf '\\033[?1c\\033[?2026h.\\033[?2026l'; sleep 30"));
@@ -166,7 +181,12 @@ INSTANTIATE_TEST_SUITE_P(Table, ExitStatuses,
                          ::testing::Values(ExitCase{"exit 0", {true, 0, false, 0}},
                                            ExitCase{"exit 3", {true, 3, false, 0}},
                                            ExitCase{"kill -TERM $$", {false, 0, true, SIGTERM}},
-                                           ExitCase{"kill -HUP $$", {false, 0, true, SIGHUP}}));
+                                           ExitCase{"kill -HUP $$", {false, 0, true, SIGHUP}}),
+                         [](const ::testing::TestParamInfo<ExitCase>& param) {
+                           const ExitStatus& status = param.param.expected;
+                           return status.exited ? "Exit" + std::to_string(status.code)
+                                                : "Signal" + std::to_string(status.signal);
+                         });
 
 TEST(VtermSession, SignalsReachTheProgram) {
   VtermSession s(

@@ -1,4 +1,4 @@
-#include "app/fatal_report.hpp"
+#include "app/error_trap.hpp"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +43,7 @@ TEST_F(FatalReportTest, InteractiveReportPausesAndIgnoresKeysTypedAhead) {
   const TimePoint start = terminal.Now();
   // The keys typed ahead are swallowed after the pause, so the report waits for a fresh key,
   // which the script does not have.
-  EXPECT_THROW(FatalReport(console, terminal, "Illegal function call in here at line 1"),
-               testing::OutOfKeys);
+  EXPECT_THROW(FatalReport(console, "Illegal function call in here at line 1"), testing::OutOfKeys);
 
   EXPECT_EQ(RowText(Screen(), 6, 1, 39), "Illegal function call in here at line 1");
   EXPECT_EQ(RowText(Screen(), 7, 1, 31), "Hit any key to return to system");
@@ -73,11 +72,28 @@ class KeyWhenAsked : public FakeTerminal {
 TEST(FatalReport, AKeyAfterThePauseEndsItWithStatusOneAndTheConsoleHandedBack) {
   KeyWhenAsked terminal;
   Console console(terminal);
-  EXPECT_EQ(FatalReport(console, terminal, "Setting the clock needs root"), 1);
+  EXPECT_EQ(FatalReport(console, "Setting the clock needs root"), 1);
   const Frame& shown = terminal.LastShown();
   EXPECT_EQ(RowText(shown, 2, 1, 28), "Setting the clock needs root");
   EXPECT_TRUE(shown.cursorVisible) << "the console is not handed back";
   EXPECT_EQ(terminal.KeysLeft(), 0U);
+}
+
+TEST(FailureMessage, NamesTheErrorTheFileAndTheLine) {
+  const struct {
+    int code;
+    const char* file;
+    unsigned line;
+    const char* message;
+  } cases[] = {
+      {kIllegalFunctionCall, "/build/console/clock/system_clock.cpp", 120,
+       "Illegal function call in system_clock.cpp at line 120"},
+      {kOutOfStringSpace, "./console/text.cpp", 7, "Out of string space in text.cpp at line 7"},
+      {kTooManyTemporaryTexts, "text.cpp", 31, "String formula too complex in text.cpp at line 31"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FailureMessage(Failure(c.code, SourcePlace{c.file, c.line})), c.message);
+  }
 }
 
 }  // namespace
