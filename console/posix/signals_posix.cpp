@@ -15,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "console/posix/speaker_posix.hpp"
 
@@ -49,8 +50,16 @@ bool watching = false;
 // Room for the crash handlers when the fault is a stack overflow.
 alignas(16) char alternateStack[64 * 1024];
 
-struct sigaction savedActions[NSIG];
-bool saved[NSIG] = {};
+// What the watch found before it installed its handlers, to put back at its end: every signal
+// it installed, and the action of those that had one of their own. Most start with the default
+// action, which needs no copy: a table of every signal's action would cost the process pages
+// of memory for nothing.
+sigset_t installed;
+struct KeptAction {
+  int signal;
+  struct sigaction action;
+};
+std::vector<KeptAction> keptActions;
 stack_t savedStack{};
 
 template <typename Action>
@@ -204,11 +213,22 @@ void OnResize(int) {
 }
 
 void Install(int signal, void (*handler)(int), int flags, bool keepIgnored) {
-  sigaction(signal, nullptr, &savedActions[signal]);
-  saved[signal] = true;
+  struct sigaction before {};
+  sigaction(signal, nullptr, &before);
+  sigaddset(&installed, signal);
+  if (before.sa_handler != SIG_DFL) keptActions.push_back({signal, before});
   // A signal ignored by whoever started us (nohup, say) stays ignored.
-  if (keepIgnored && savedActions[signal].sa_handler == SIG_IGN) return;
+  if (keepIgnored && before.sa_handler == SIG_IGN) return;
   SetDisposition(signal, handler, flags);
+}
+
+void PutBackWhatWasInstalled() {
+  for (int s = 1; s < NSIG; ++s) {
+    if (sigismember(&installed, s) == 1) SetDisposition(s, SIG_DFL, 0);
+  }
+  for (const KeptAction& kept : keptActions) sigaction(kept.signal, &kept.action, nullptr);
+  sigemptyset(&installed);
+  keptActions.clear();
 }
 
 // The signals whose handlers restore the terminal or set the flags the program reads.
@@ -245,7 +265,8 @@ SignalWatch::SignalWatch() {
   resumed = 0;
   hungUp = 0;
   emergency = EmergencyRestore{};
-  std::fill(std::begin(saved), std::end(saved), false);
+  sigemptyset(&installed);
+  keptActions.clear();
 
   stack_t stack{};
   stack.ss_sp = alternateStack;
@@ -269,10 +290,7 @@ SignalWatch::~SignalWatch() {
   {
     SignalsHeld held;
     armed = 0;
-    for (int s = 1; s < NSIG; ++s) {
-      if (saved[s]) sigaction(s, &savedActions[s], nullptr);
-      saved[s] = false;
-    }
+    PutBackWhatWasInstalled();
   }
   sigaltstack(&savedStack, nullptr);
   close(wakePipe[0]);

@@ -198,6 +198,40 @@ TEST(SignalWatch, SignalsIgnoredByTheStarterStayIgnored) {
   EXPECT_EQ(RunIn(Group::ShellJob, check), "ok");
 }
 
+void MarkSignal(int) {}
+
+// At its end the watch puts back every action it found: a handler of its own with its mask,
+// the ignored ones, and the default or whatever else was there.
+TEST(SignalWatch, PutsBackWhatItFoundAtItsEnd) {
+  const auto check = [] {
+    struct sigaction own {};
+    own.sa_handler = MarkSignal;
+    own.sa_flags = SA_RESTART;
+    sigemptyset(&own.sa_mask);
+    sigaddset(&own.sa_mask, SIGALRM);
+    sigaction(SIGUSR2, &own, nullptr);
+    std::signal(SIGHUP, SIG_IGN);
+    const std::vector<int> others = {SIGTERM, SIGINT, SIGWINCH, SIGCONT, SIGSEGV, SIGRTMIN};
+    std::vector<struct sigaction> before;  // a sanitizer has handlers of its own for faults
+    for (int signal : others) before.push_back(ActionOf(signal));
+    { SignalWatch watch; }
+    std::string failures;
+    const struct sigaction usr2 = ActionOf(SIGUSR2);
+    if (usr2.sa_handler != MarkSignal || !sigismember(&usr2.sa_mask, SIGALRM) ||
+        (usr2.sa_flags & SA_RESTART) == 0) {
+      failures += "SIGUSR2's own handler not back; ";
+    }
+    if (ActionOf(SIGHUP).sa_handler != SIG_IGN) failures += "SIGHUP not ignored again; ";
+    for (std::size_t i = 0; i < others.size(); ++i) {
+      if (ActionOf(others[i]).sa_handler != before[i].sa_handler) {
+        failures += Name(others[i]) + " not as before; ";
+      }
+    }
+    return failures.empty() ? std::string("ok") : failures;
+  };
+  EXPECT_EQ(RunIn(Group::ShellJob, check), "ok");
+}
+
 TEST(SignalsHeld, HoldsTheRestoringSignalsButNeverTheFaults) {
   const auto check = [] {
     std::string failures;

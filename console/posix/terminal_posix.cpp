@@ -1,12 +1,10 @@
 #include "console/posix/terminal_posix.hpp"
 
-#include <langinfo.h>
 #include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -32,10 +30,7 @@ constexpr int kRefusalFrequency = 900;
 constexpr std::chrono::milliseconds kRefusalLength{57};
 
 bool LocaleIsUtf8() {
-  std::setlocale(LC_CTYPE, "");
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr &&
-         (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  return LocaleNamesUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
 }
 
 timespec ToTimespec(std::chrono::nanoseconds span) {

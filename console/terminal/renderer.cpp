@@ -221,8 +221,7 @@ class Renderer::FrameWriter {
     }
     SetPen({next_.clearAttribute, false});
     out_ += "\x1b[2J";
-    for (Cell& cell : cleared_.cells) cell = {' ', next_.clearAttribute};
-    shown_ = &cleared_;
+    clearedTo_ = Cell{' ', next_.clearAttribute};
     renderer_.outside_ = next_.clearAttribute;
   }
 
@@ -271,9 +270,11 @@ class Renderer::FrameWriter {
   }
 
   bool Changed(int row, int column) const {
-    return !shown_ || shown_->At(row, column) != next_.At(row, column) ||
-           renderer_.damagedCells_.test(
-               static_cast<std::size_t>((row - 1) * kColumns + column - 1));
+    const Cell& cell = next_.At(row, column);
+    const bool differs =
+        clearedTo_ ? cell != *clearedTo_ : !shown_ || shown_->At(row, column) != cell;
+    return differs || renderer_.damagedCells_.test(
+                          static_cast<std::size_t>((row - 1) * kColumns + column - 1));
   }
   const Glyph& GlyphAt(int row, int column) const { return glyphs_[next_.At(row, column).code]; }
   Pen PenFor(int row, int column) const {
@@ -457,7 +458,7 @@ class Renderer::FrameWriter {
   const Frame& next_;
   const Frame* shown_;  // none: the terminal's contents are unknown
   const GlyphTable& glyphs_;
-  Frame cleared_;                    // what one erase in the clear colours leaves
+  std::optional<Cell> clearedTo_;    // every cell, after one erase in the clear colours
   bool graphicsDesignated_ = false;  // G1 holds the graphics set in this frame
   std::string out_;
 };

@@ -40,6 +40,34 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
+namespace {
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool LocaleNamesUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
+  std::string_view name;
+  for (const char* candidate : {lcAll, lcCtype, lang}) {
+    if (candidate != nullptr && *candidate != '\0') {
+      name = candidate;
+      break;
+    }
+  }
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view codeset = name.substr(dot + 1);
+  codeset = codeset.substr(0, codeset.find('@'));
+  return SameLetters(codeset, "UTF-8") || SameLetters(codeset, "utf8");
+}
+
 TerminalTraits TraitsForTerm(std::string_view term, bool utf8) {
   TerminalTraits traits;
   traits.utf8 = utf8;

@@ -10,6 +10,13 @@
 
 namespace halvoren {
 
+// Whether the locale that LC_ALL, LC_CTYPE and LANG name (the first of them set and not empty,
+// in this order) has UTF-8 for its characters: its name's codeset, between the "." and any
+// "@", is UTF-8 (as "UTF-8" or "utf8", in either case). Read from the names, as tmux does,
+// and not by loading the locale, which a program that uses nothing else of it need not pay
+// for; a name without a codeset is not UTF-8, as it is not in the C library's own locales.
+bool LocaleNamesUtf8(const char* lcAll, const char* lcCtype, const char* lang);
+
 // What the terminal named by TERM can do, with glyphs as UTF-8 or not.
 TerminalTraits TraitsForTerm(std::string_view term, bool utf8);
 

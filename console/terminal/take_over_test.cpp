@@ -25,6 +25,40 @@ std::string TermName(std::string_view term) {
   return name;
 }
 
+// The locale's name says whether its characters are UTF-8; the first name set decides.
+struct LocaleCase {
+  const char* name;
+  const char* lcAll;
+  const char* lcCtype;
+  const char* lang;
+  bool utf8;
+};
+
+class LocaleNamesUtf8Test : public ::testing::TestWithParam<LocaleCase> {};
+
+TEST_P(LocaleNamesUtf8Test, ReadsTheCodesetOfTheFirstNameSet) {
+  const LocaleCase& c = GetParam();
+  EXPECT_EQ(LocaleNamesUtf8(c.lcAll, c.lcCtype, c.lang), c.utf8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LocaleNamesUtf8Test,
+    ::testing::Values(LocaleCase{"LangAlone", nullptr, nullptr, "en_US.UTF-8", true},
+                      LocaleCase{"LowerCaseAndNoDash", nullptr, nullptr, "C.utf8", true},
+                      LocaleCase{"EitherCase", nullptr, nullptr, "de_DE.Utf-8", true},
+                      LocaleCase{"WithAModifier", nullptr, nullptr, "ca_ES.UTF-8@valencia", true},
+                      LocaleCase{"AnotherCodeset", nullptr, nullptr, "de_DE.ISO-8859-1", false},
+                      LocaleCase{"NoCodeset", nullptr, nullptr, "en_US", false},
+                      LocaleCase{"ModifierNotCodeset", nullptr, nullptr, "de_DE@euro", false},
+                      LocaleCase{"CodesetOnlyBeginsSo", nullptr, nullptr, "en_US.UTF-80", false},
+                      LocaleCase{"Nothing", nullptr, nullptr, nullptr, false},
+                      LocaleCase{"CtypeBeforeLang", nullptr, "C", "en_US.UTF-8", false},
+                      LocaleCase{"AllBeforeCtype", "C.UTF-8", "POSIX", nullptr, true},
+                      LocaleCase{"AllBeforeLang", "POSIX", nullptr, "en_US.UTF-8", false},
+                      LocaleCase{"EmptyCountsAsUnset", "", "", "C.UTF-8", true}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+
 struct TraitsCase {
   const char* term;
   bool backColorErase;

@@ -3,6 +3,7 @@
 #include "tests/e2e/process_stats.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,16 +69,22 @@ TEST(ProcessMemoryUse, GrowsByThePagesThisProcessWrites) {
   constexpr std::size_t kBytes = 16 << 20;
   auto before = ProcessMemoryUse(getpid());
   ASSERT_TRUE(before.has_value());
-  auto block = std::make_unique<char[]>(kBytes);
-  for (std::size_t i = 0; i < kBytes; i += 4096) block[i] = static_cast<char>(i >> 12);
+  // Fresh pages of its own, apart from any allocator (a sanitizer's one keeps and gives back
+  // memory as it sees fit), each written once.
+  void* mapped = mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(mapped, MAP_FAILED);
+  auto* block = static_cast<volatile char*>(mapped);
+  for (std::size_t i = 0; i < kBytes; i += 4096) block[i] = static_cast<char>((i >> 12) | 1);
   auto after = ProcessMemoryUse(getpid());
   ASSERT_TRUE(after.has_value());
-  // Pages written by this process alone: private, dirty, and counted whole in its Pss.
-  EXPECT_GE(after->privateDirtyKib - before->privateDirtyKib, 15 * 1024);
-  EXPECT_GE(after->proportionalKib - before->proportionalKib, 15 * 1024);
+  // Pages written by this process alone: private, dirty, and counted whole in its Pss. The rest
+  // of the process moves meanwhile by a few MiB at the most: a sanitizer's allocator hands
+  // memory back as it sees fit, and the Pss of shared pages moves with every process that maps
+  // them too (the tests beside it start and end).
+  EXPECT_GE(after->privateDirtyKib - before->privateDirtyKib, 12 * 1024);
+  EXPECT_GE(after->proportionalKib - before->proportionalKib, 12 * 1024);
   EXPECT_LE(after->privateDirtyKib, after->proportionalKib);
-  volatile char keep = block[kBytes - 4096];
-  (void)keep;
+  munmap(mapped, kBytes);
 }
 
 TEST(ProcessMemoryUse, GivesNothingForAProcessThatHasGone) {
