@@ -70,15 +70,15 @@ TEST(Confirmation, UnchangedFieldsSetNothingAndTheClockRunsOn) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedRun run(c.start);
-    run.terminal.thinkTime = seconds{10};
-    run.terminal.realtime = &run.clock.Source();
+    run.backend.thinkTime = seconds{10};
+    run.backend.realtime = &run.clock.Source();
     const Outcome outcome = run.Play("{Enter}{Enter}x");
     EXPECT_EQ(outcome.ending, "status 0");
     EXPECT_EQ(outcome.story, kHappyPath);
     EXPECT_TRUE(outcome.sets.empty());
     EXPECT_TRUE(run.clock.Source().Sets().empty()) << "the clock was set";
     EXPECT_EQ(run.clock.Read(), c.atTheEnd) << "the clock did not run on";
-    EXPECT_EQ(testing::RowText(run.terminal.LastShown(), 1), std::string(80, ' '));
+    EXPECT_EQ(testing::RowText(run.backend.LastShown(), 1), std::string(80, ' '));
     EXPECT_EQ(Writes(run), c.hardwareClock);
     std::vector<std::string> confirmations;
     for (const std::string& line : run.log.lines) {
@@ -296,13 +296,13 @@ TEST(Confirmation, NoKeyForTheLimitEndsTheRunAtAnyWait) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedRun run(kDecember22, "UTC", seconds{30});
-    run.terminal.thinkTime = seconds{29};  // every key in time
-    const TimePoint start = run.terminal.Now();
+    run.backend.thinkTime = seconds{29};  // every key in time
+    const TimePoint start = run.backend.Now();
     const Outcome outcome = run.Play(c.keys);
     EXPECT_EQ(outcome.ending, c.ending);
     EXPECT_EQ(outcome.sets, c.sets);
     const auto keys = static_cast<int>(testing::Keys(c.keys).size());
-    EXPECT_EQ(run.terminal.Now() - start, seconds{29 * keys + 30}) << "not after the limit";
+    EXPECT_EQ(run.backend.Now() - start, seconds{29 * keys + 30}) << "not after the limit";
     // Where the program ends the run itself, it says so; before the finish the process entry
     // records the end with the stage.
     if (outcome.ending == std::string("status 0")) {
@@ -317,7 +317,7 @@ TEST(Confirmation, NoKeyForTheLimitEndsTheRunAtAnyWait) {
 
 TEST(Confirmation, KeysThatComeJustInTimeNeverEndTheRun) {
   ScriptedRun run(kMay14, "UTC", seconds{30});
-  run.terminal.thinkTime = seconds{30};
+  run.backend.thinkTime = seconds{30};
   const Outcome outcome = run.Play("{CtrlY}05-15-2026{Enter}{CtrlY}14:30{Enter}x");
   EXPECT_EQ(outcome.ending, "status 0");
   EXPECT_EQ(outcome.sets, (std::vector<std::string>{"date 2026-05-15", "time 14:30:00"}));

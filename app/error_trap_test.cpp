@@ -5,21 +5,21 @@
 #include <chrono>
 #include <optional>
 
-#include "tests/support/fake_terminal.hpp"
+#include "tests/support/fake_backend.hpp"
 #include "tests/support/screen_text.hpp"
 
 namespace halvoren {
 namespace {
 
-using testing::FakeTerminal;
+using testing::FakeBackend;
 using testing::RowText;
 
 // Keeps what the screen showed when the program began to sleep.
-class SleepWatchingTerminal : public FakeTerminal {
+class SleepWatchingBackend : public FakeBackend {
  public:
   void SleepUntil(TimePoint until) override {
     if (!shownWhenTheSleepBegan) shownWhenTheSleepBegan = LastShown();
-    FakeTerminal::SleepUntil(until);
+    FakeBackend::SleepUntil(until);
   }
   std::optional<Frame> shownWhenTheSleepBegan;
 };
@@ -34,35 +34,35 @@ class FatalReportTest : public ::testing::Test {
   }
   const Frame& Screen() const { return console.Screen().View(); }
 
-  SleepWatchingTerminal terminal;
-  Console console{terminal};
+  SleepWatchingBackend backend;
+  Console console{backend};
 };
 
 TEST_F(FatalReportTest, InteractiveReportPausesAndIgnoresKeysTypedAhead) {
-  terminal.TypeText("xy");  // typed before the report showed
-  const TimePoint start = terminal.Now();
+  backend.TypeText("xy");  // typed before the report showed
+  const TimePoint start = backend.Now();
   // The keys typed ahead are swallowed after the pause, so the report waits for a fresh key,
   // which the script does not have.
   EXPECT_THROW(FatalReport(console, "Illegal function call in here at line 1"), testing::OutOfKeys);
 
   EXPECT_EQ(RowText(Screen(), 6, 1, 39), "Illegal function call in here at line 1");
   EXPECT_EQ(RowText(Screen(), 7, 1, 31), "Hit any key to return to system");
-  EXPECT_GE(terminal.Now() - start, std::chrono::milliseconds(500));
-  EXPECT_EQ(terminal.KeysLeft(), 0U);
-  ASSERT_TRUE(terminal.shownWhenTheSleepBegan.has_value()) << "no pause";
-  const Frame& duringThePause = *terminal.shownWhenTheSleepBegan;
+  EXPECT_GE(backend.Now() - start, std::chrono::milliseconds(500));
+  EXPECT_EQ(backend.KeysLeft(), 0U);
+  ASSERT_TRUE(backend.shownWhenTheSleepBegan.has_value()) << "no pause";
+  const Frame& duringThePause = *backend.shownWhenTheSleepBegan;
   EXPECT_EQ(RowText(duringThePause, 6, 1, 39), "Illegal function call in here at line 1")
       << "the report was not on the screen during the pause";
   EXPECT_EQ(RowText(duringThePause, 7, 1, 31), "Hit any key to return to system");
 }
 
-// A terminal whose operator types one key once the report waits for it.
-class KeyWhenAsked : public FakeTerminal {
+// A backend whose operator types one key once the report waits for it.
+class KeyWhenAsked : public FakeBackend {
  public:
   void WaitForInput(std::optional<TimePoint> deadline) override {
     if (!typed_) TypeText("k");
     typed_ = true;
-    FakeTerminal::WaitForInput(deadline);
+    FakeBackend::WaitForInput(deadline);
   }
 
  private:
@@ -70,13 +70,13 @@ class KeyWhenAsked : public FakeTerminal {
 };
 
 TEST(FatalReport, AKeyAfterThePauseEndsItWithStatusOneAndTheConsoleHandedBack) {
-  KeyWhenAsked terminal;
-  Console console(terminal);
+  KeyWhenAsked backend;
+  Console console(backend);
   EXPECT_EQ(FatalReport(console, "Setting the clock needs root"), 1);
-  const Frame& shown = terminal.LastShown();
+  const Frame& shown = backend.LastShown();
   EXPECT_EQ(RowText(shown, 2, 1, 28), "Setting the clock needs root");
   EXPECT_TRUE(shown.cursorVisible) << "the console is not handed back";
-  EXPECT_EQ(terminal.KeysLeft(), 0U);
+  EXPECT_EQ(backend.KeysLeft(), 0U);
 }
 
 TEST(FailureMessage, NamesTheErrorTheFileAndTheLine) {

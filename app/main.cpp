@@ -13,7 +13,7 @@
 #include "console/posix/clock_posix.hpp"
 #include "console/posix/rtc_posix.hpp"
 #include "console/posix/syslog_posix.hpp"
-#include "console/posix/terminal_posix.hpp"
+#include "console/posix/terminal_backend_posix.hpp"
 
 namespace halvoren {
 namespace {
@@ -21,14 +21,14 @@ namespace {
 class PosixPlatform : public Platform {
  public:
   std::optional<bool> MaySetTheClock() override { return halvoren::MaySetTheClock(); }
-  Terminal& OpenTerminal() override {
-    terminal_ = PosixTerminal::Open();
-    return *terminal_;
+  ConsoleBackend& OpenTerminal() override {
+    backend_ = TerminalBackend::Open();
+    return *backend_;
   }
-  bool Redirected() const override { return terminal_->Redirected(); }
-  std::string TerminalName() const override { return terminal_->Name(); }
+  bool Redirected() const override { return backend_->Redirected(); }
+  std::string TerminalName() const override { return backend_->Name(); }
   void RestoreTerminal() override {
-    if (terminal_) terminal_->Restore();
+    if (backend_) backend_->Restore();
   }
   RealtimeSource& SystemTime() override { return systemTime_; }
   RtcDevice& HardwareClockDevice() override { return rtc_; }
@@ -39,7 +39,7 @@ class PosixPlatform : public Platform {
   }
 
  private:
-  std::unique_ptr<PosixTerminal> terminal_;
+  std::unique_ptr<TerminalBackend> backend_;
   SystemRealtime systemTime_;
   PosixRtc rtc_;
   PosixAdjtime adjtime_;

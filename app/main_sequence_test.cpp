@@ -10,9 +10,9 @@
 
 #include "app/program.hpp"
 #include "console/failure.hpp"
+#include "tests/support/fake_backend.hpp"
 #include "tests/support/fake_clock.hpp"
 #include "tests/support/fake_hardware_clock.hpp"
-#include "tests/support/fake_terminal.hpp"
 #include "tests/support/screen_text.hpp"
 #include "tests/support/scripted_run.hpp"
 
@@ -20,12 +20,12 @@ namespace halvoren {
 namespace {
 
 using testing::Classify;
-using testing::FakeTerminal;
+using testing::FakeBackend;
 using testing::Keys;
 using testing::Outcome;
 using testing::RowText;
 using testing::ScriptedRun;
-using testing::StoryTerminal;
+using testing::StoryBackend;
 
 using testing::Story;
 
@@ -258,7 +258,7 @@ TEST(StepTests, EachRefusesTheFieldOnlyItFails) {
     EXPECT_TRUE(outcome.sets.empty());
     EXPECT_TRUE(run.clock.Source().Sets().empty()) << "the clock was set";
     EXPECT_EQ(run.rtc.writes.size(), c.hardwareClockWrites);
-    const Frame& shown = run.terminal.LastShown();
+    const Frame& shown = run.backend.LastShown();
     EXPECT_EQ(RowText(shown, c.fieldRow, 51, 50 + static_cast<int>(std::strlen(c.fieldShown))),
               c.fieldShown);
     EXPECT_EQ(RowText(shown, c.firstRow), MessageRow(c.first));
@@ -306,13 +306,13 @@ TEST(ClockChange, DateIntoTheGapSetsTheMomentAfterItAndTheTimeStepShowsIt) {
     const Outcome outcome = run.Play(std::string("{CtrlY}") + c.typed + "{Enter}");
     EXPECT_EQ(outcome.story, (Story{"date field", "time field"}));
     EXPECT_EQ(outcome.sets, std::vector<std::string>{c.set});
-    EXPECT_EQ(RowText(run.terminal.LastShown(), 11, 51, 55), c.timeShown);
+    EXPECT_EQ(RowText(run.backend.LastShown(), 11, 51, 55), c.timeShown);
   }
 }
 
 // The prefill of the date field when the run stops waiting in it.
 Text DateFieldShown(const ScriptedRun& run) {
-  return RowText(run.terminal.LastShown(), 6, 51, 60);
+  return RowText(run.backend.LastShown(), 6, 51, 60);
 }
 
 TEST(Restart, ComesBackWithTheUnchangedDateAndAFreshState) {
@@ -323,7 +323,7 @@ TEST(Restart, ComesBackWithTheUnchangedDateAndAFreshState) {
   EXPECT_EQ(DateFieldShown(run), "05-14-2026");
   // Overwrite mode was on before the failure; the restart opens the field in insert mode.
   EXPECT_EQ(run.program.EditorState().overwriteMode, 0);
-  const Frame& shown = run.terminal.LastShown();
+  const Frame& shown = run.backend.LastShown();
   EXPECT_EQ(shown.shapeStart, 6);
   EXPECT_EQ(shown.shapeStop, 7);
   EXPECT_EQ(RowText(shown, 21, 50, 66), "    Halvoren v2.0");
@@ -340,7 +340,7 @@ TEST(Restart, RefusedTimeGoesBackToTheDateStepWithTheDateThatWasSet) {
 TEST(Restart, ErrorScreenIsAloneOnAClearedRedScreen) {
   ScriptedRun run(kMay14);
   run.Play("{CtrlY}02-30-2026{Enter}");
-  const Frame& shown = run.terminal.LastShown();
+  const Frame& shown = run.backend.LastShown();
   const Attribute yellowOnRed = MakeAttribute(14, 4, false);
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
@@ -362,9 +362,9 @@ TEST(Restart, AThousandInARowKeepMemoryFlat) {
   GTEST_SKIP() << "the sanitizer's allocator does not report through mallinfo2";
 #endif
   ScriptedRun run(kMay14);
-  run.terminal.keepStory = false;  // the story itself would grow
+  run.backend.keepStory = false;  // the story itself would grow
   const auto restarts = [&](int count) {
-    for (int i = 0; i < count; ++i) run.terminal.Type(Keys("{CtrlY}02-30-2026{Enter}k"));
+    for (int i = 0; i < count; ++i) run.backend.Type(Keys("{CtrlY}02-30-2026{Enter}k"));
     run.Play("");
   };
   restarts(50);
@@ -372,7 +372,7 @@ TEST(Restart, AThousandInARowKeepMemoryFlat) {
   restarts(1000);
   const std::size_t after = mallinfo2().uordblks;
   EXPECT_LE(after, before + 4096) << "memory in use grew over a thousand restarts";
-  EXPECT_EQ(run.terminal.screenChanges, 1 + 2 * 1050) << "every restart went round once";
+  EXPECT_EQ(run.backend.screenChanges, 1 + 2 * 1050) << "every restart went round once";
 }
 
 // A clock whose first readings fail (all of them when the count is negative): a failure in the
@@ -404,8 +404,8 @@ TEST(Trap, EveryFailureOnceArmedBringsTheErrorScreen) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    StoryTerminal terminal;
-    Console console(terminal);
+    StoryBackend backend;
+    Console console(backend);
     FailingClock clock(c.failures);
     testing::ManualRealtime time;
     testing::FakeRtc rtc;
@@ -414,28 +414,28 @@ TEST(Trap, EveryFailureOnceArmedBringsTheErrorScreen) {
     testing::RecordingLog log;
     RunRecord record(log, {});
     Program program(console, clock, hardwareClock, record);
-    terminal.TypeText("kk");
+    backend.TypeText("kk");
     EXPECT_THROW(program.Run(), testing::OutOfKeys);
-    EXPECT_EQ(terminal.story, c.story) << "each key restarts into the same failure";
-    EXPECT_EQ(terminal.KeysLeft(), 0u) << "a key on the error screen was left unread";
+    EXPECT_EQ(backend.story, c.story) << "each key restarts into the same failure";
+    EXPECT_EQ(backend.KeysLeft(), 0u) << "a key on the error screen was left unread";
     if (c.failures >= 0) {
-      EXPECT_EQ(RowText(terminal.LastShown(), 6, 51, 60), "05-14-2026");
+      EXPECT_EQ(RowText(backend.LastShown(), 6, 51, 60), "05-14-2026");
     }
   }
 }
 
 // Fails the console's wait while the error screen shows.
-class FailingOnTheErrorScreen : public StoryTerminal {
+class FailingOnTheErrorScreen : public StoryBackend {
  public:
   void WaitForInput(std::optional<TimePoint> deadline) override {
     if (Classify(LastShown()) == "error") throw Failure(kIllegalFunctionCall);
-    StoryTerminal::WaitForInput(deadline);
+    StoryBackend::WaitForInput(deadline);
   }
 };
 
 TEST(Trap, FailureOnTheErrorScreenIsNotTrapped) {
-  FailingOnTheErrorScreen terminal;
-  Console console(terminal);
+  FailingOnTheErrorScreen backend;
+  Console console(backend);
   testing::FakeClock clock(kMay14);
   testing::FakeRtc rtc;
   testing::FakeAdjtime adjtime;
@@ -443,7 +443,7 @@ TEST(Trap, FailureOnTheErrorScreenIsNotTrapped) {
   testing::RecordingLog log;
   RunRecord record(log, {});
   Program program(console, clock, hardwareClock, record);
-  terminal.Type(Keys("{CtrlY}02-30-2026{Enter}"));
+  backend.Type(Keys("{CtrlY}02-30-2026{Enter}"));
   EXPECT_THROW(program.Run(), Failure) << "it goes on to the fatal report";
 }
 

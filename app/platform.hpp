@@ -7,7 +7,7 @@
 #include "console/clock/hardware_clock.hpp"
 #include "console/clock/realtime_source.hpp"
 #include "console/clock/system_log.hpp"
-#include "console/terminal.hpp"
+#include "console/console_backend.hpp"
 
 namespace halvoren {
 
@@ -22,7 +22,7 @@ class Platform {
   virtual std::optional<bool> MaySetTheClock() = 0;
   // Takes the terminal over. Throws FatalFailure when there is none, InputEnded when its
   // output is gone.
-  virtual Terminal& OpenTerminal() = 0;
+  virtual ConsoleBackend& OpenTerminal() = 0;
   // Of the open terminal: keys come from a stream, not a keyboard.
   virtual bool Redirected() const = 0;
   virtual std::string TerminalName() const = 0;

@@ -55,9 +55,9 @@ int RunHalvoren(const Options& options, Platform& platform) {
     return 1;
   }
 
-  Terminal* terminal = nullptr;
+  ConsoleBackend* backend = nullptr;
   try {
-    terminal = &platform.OpenTerminal();
+    backend = &platform.OpenTerminal();
   } catch (const InputEnded&) {
     record.NoTerminal("the output went away before anything was shown");
     sayNotes();
@@ -77,7 +77,7 @@ int RunHalvoren(const Options& options, Platform& platform) {
   HardwareClock hardwareClock(
       time, options.dryRun ? static_cast<RtcDevice&>(dryRunDevice) : platform.HardwareClockDevice(),
       platform.Adjtime());
-  Console console(*terminal);
+  Console console(*backend);
   if (options.timeout) console.LimitKeyWaits(*options.timeout);
   Program program(console, clock, hardwareClock, record);
 

@@ -19,16 +19,16 @@ namespace {
 
 using std::chrono::seconds;
 using testing::Keys;
-using testing::StoryTerminal;
+using testing::StoryBackend;
 using Cause = InputEnded::Cause;
 
 // The keyboard of a test run: when the script is spent, the input ends the given way, or the
 // script has simply run out.
-class EndingTerminal : public StoryTerminal {
+class EndingBackend : public StoryBackend {
  public:
   void WaitForInput(std::optional<TimePoint> deadline) override {
     if (KeysLeft() == 0 && end) throw InputEnded{*end};
-    StoryTerminal::WaitForInput(deadline);
+    StoryBackend::WaitForInput(deadline);
   }
   std::optional<Cause> end;
 };
@@ -41,11 +41,11 @@ class FakePlatform : public Platform {
     ++rightAsked;
     return right;
   }
-  Terminal& OpenTerminal() override {
+  ConsoleBackend& OpenTerminal() override {
     if (noTerminal) throw FatalFailure("halvoren needs a terminal");
     if (outputGoneAtOnce) throw InputEnded{Cause::OutputGone};
     opened = true;
-    return terminal;
+    return backend;
   }
   bool Redirected() const override { return redirected; }
   std::string TerminalName() const override { return redirected ? "standard input" : "/dev/pts/3"; }
@@ -58,12 +58,12 @@ class FakePlatform : public Platform {
 
   // The run with these options and keys; its status.
   int Run(std::vector<std::string> arguments, std::string_view keys) {
-    terminal.Type(Keys(keys));
+    backend.Type(Keys(keys));
     return RunHalvoren(ParseOptions(arguments), *this);
   }
   bool ScreenShows(const std::string& text) const {
     for (int row = 1; row <= kRows; ++row) {
-      if (testing::RowText(terminal.LastShown(), row).find(text) != std::string::npos) {
+      if (testing::RowText(backend.LastShown(), row).find(text) != std::string::npos) {
         return true;
       }
     }
@@ -75,7 +75,7 @@ class FakePlatform : public Platform {
   bool noTerminal = false;
   bool outputGoneAtOnce = false;
   bool redirected = false;
-  EndingTerminal terminal;
+  EndingBackend backend;
   testing::ManualRealtime time;
   testing::FakeRtc rtc;
   testing::FakeAdjtime adjtime;
@@ -113,7 +113,7 @@ TEST(RunHalvoren, TheMissingRightEndsTheRunBeforeAnythingIsDrawn) {
     EXPECT_EQ(platform.rightAsked, c.asked);
     if (c.status == 1) {
       EXPECT_FALSE(platform.opened) << "the terminal was taken over";
-      EXPECT_EQ(platform.terminal.FramesShown(), 0) << "something was drawn";
+      EXPECT_EQ(platform.backend.FramesShown(), 0) << "something was drawn";
       EXPECT_EQ(platform.standardError, std::vector<std::string>{kMissingRight});
       ASSERT_EQ(platform.log.lines.size(), 1u);
       EXPECT_EQ(platform.log.lines[0].rfind("error cannot set the clock", 0), 0u);
@@ -196,7 +196,7 @@ TEST(RunHalvoren, AnEndOfTheInputBeforeTheFinishIsStatusOneWithALine) {
     SCOPED_TRACE(c.keys);
     FakePlatform platform;
     platform.redirected = c.cause == Cause::InputEnd;
-    platform.terminal.end = c.cause;
+    platform.backend.end = c.cause;
     if (c.setDenied) platform.time.DenyPermission();
     platform.rtc.refusal = c.rtcRefusal;
     EXPECT_EQ(platform.Run({}, c.keys), c.status);
@@ -220,9 +220,9 @@ TEST(RunHalvoren, TheTimeoutEndsAnUnattendedRun) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
     FakePlatform platform;
-    const TimePoint start = platform.terminal.Now();
+    const TimePoint start = platform.backend.Now();
     EXPECT_EQ(platform.Run({"--timeout=1"}, c.keys), c.status);
-    EXPECT_EQ(platform.terminal.Now() - start, seconds{1});
+    EXPECT_EQ(platform.backend.Now() - start, seconds{1});
     EXPECT_EQ(platform.standardError, std::vector<std::string>{c.said});
     EXPECT_TRUE(platform.restored);
   }

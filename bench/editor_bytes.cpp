@@ -9,18 +9,18 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "console/console_backend.hpp"
 #include "console/keys.hpp"
-#include "console/terminal.hpp"
 #include "console/terminal/renderer.hpp"
 #include "ediinp/edit_input.hpp"
 
 namespace halvoren {
 namespace {
 
-// A terminal whose frames go through a real Renderer. A script step without a key makes the
+// A backend whose frames go through a real Renderer. A script step without a key makes the
 // console find no key, so the editor waits and the console shows its frame: that is where a
 // measurement begins and ends.
-class RenderingTerminal : public Terminal {
+class RenderingBackend : public ConsoleBackend {
  public:
   void Script(const std::vector<std::optional<KeyEvent>>& steps) {
     steps_.assign(steps.begin(), steps.end());
@@ -66,23 +66,23 @@ struct Measure {
 
 // The date field as the program edits it: cyan on blue, row 6, column 51, width 10.
 std::string BytesOfKey(const Measure& measure) {
-  RenderingTerminal terminal;
-  Console console(terminal);
+  RenderingBackend backend;
+  Console console(backend);
   console.SetColor(3, 1);
   console.ClearScreen();
   console.Locate(6, 51);
 
   std::vector<std::optional<KeyEvent>> steps(measure.prepare.begin(), measure.prepare.end());
   steps.insert(steps.end(), {kShowFrame, measure.key, kShowFrame, CharacterKey(kEnter)});
-  terminal.Script(steps);
+  backend.Script(steps);
 
   EdiinpState module;
   int length = 10;
   Text text = measure.text;
   EditInput(console, module, length, text, 1);
   // Frame 0 repaints the whole screen before the key; frame 1 is the key's own.
-  if (terminal.Frames().size() != 2) throw std::logic_error("expected two frames");
-  return terminal.Frames()[1];
+  if (backend.Frames().size() != 2) throw std::logic_error("expected two frames");
+  return backend.Frames()[1];
 }
 
 std::string Escaped(const std::string& bytes) {

@@ -33,7 +33,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/posix/terminal_posix.hpp"
+#include "console/posix/terminal_backend_posix.hpp"
 #include "tests/e2e/fake_clock_log.hpp"
 #include "tests/e2e/halvoren_launch.hpp"
 #include "tests/e2e/process_stats.hpp"
@@ -159,14 +159,14 @@ struct BackendChild {
       close(go[1]);
       login_tty(slave);
       setenv("TERM", "xterm-256color", 1);
-      auto terminal = PosixTerminal::Open();
+      auto backend = TerminalBackend::Open();
       Frame frame;
       frame.At(3, 1).code = 'X';
-      terminal->Show(frame);
+      backend->Show(frame);
       [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, "@ready@", 7);
       char byte;
       n = read(go[0], &byte, 1);
-      terminal->Restore();
+      backend->Restore();
       _exit(0);
     }
     close(go[0]);

@@ -7,7 +7,7 @@
 
 #include "console/failure.hpp"
 #include "tests/support/failure_code.hpp"
-#include "tests/support/fake_terminal.hpp"
+#include "tests/support/fake_backend.hpp"
 #include "tests/support/screen_text.hpp"
 
 namespace halvoren {
@@ -27,8 +27,8 @@ class DrawBoxTest : public ::testing::Test {
   }
   const Frame& Screen() const { return console.Screen().View(); }
 
-  testing::FakeTerminal terminal;
-  Console console{terminal};
+  testing::FakeBackend backend;
+  Console console{backend};
 };
 
 TEST_F(DrawBoxTest, TitleBoxCellByCell) {

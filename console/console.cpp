@@ -39,7 +39,7 @@ bool IsRecognisedExtendedKey(int scanCode) {
          || scanCode == 132;           // Ctrl+PgUp
 }
 
-Console::Console(Terminal& terminal) : terminal_(terminal) {}
+Console::Console(ConsoleBackend& backend) : backend_(backend) {}
 
 void Console::SetColor(std::optional<int> foreground, std::optional<int> background) {
   screen_.SetColor(foreground, background);
@@ -78,19 +78,19 @@ bool IsCtrlL(const KeyEvent& key) {
 
 void Console::ShowFrame() {
   if (std::exchange(repaintDue_, false)) {
-    terminal_.Repaint(screen_.View());
+    backend_.Repaint(screen_.View());
   } else {
-    terminal_.Show(screen_.View());
+    backend_.Show(screen_.View());
   }
 }
 
 void Console::RepaintNow() {
   repaintDue_ = false;
-  terminal_.Repaint(screen_.View());
+  backend_.Repaint(screen_.View());
 }
 
 std::optional<KeyEvent> Console::PollKey() {
-  std::optional<KeyEvent> key = terminal_.PollKey();
+  std::optional<KeyEvent> key = backend_.PollKey();
   // Any key counts as the operator being there, also one the console then drops.
   if (key) waitingSince_.reset();
   return key;
@@ -99,13 +99,13 @@ std::optional<KeyEvent> Console::PollKey() {
 void Console::WaitForInput() {
   std::optional<TimePoint> deadline;
   if (keyWaitLimit_) {
-    if (!waitingSince_) waitingSince_ = terminal_.Now();
+    if (!waitingSince_) waitingSince_ = backend_.Now();
     deadline = *waitingSince_ + *keyWaitLimit_;
     // Only once a poll has found no key: a key that came in time is always taken.
-    if (terminal_.Now() >= *deadline) throw InputEnded{InputEnded::Cause::NoKeyInTime};
+    if (backend_.Now() >= *deadline) throw InputEnded{InputEnded::Cause::NoKeyInTime};
   }
   ShowFrame();
-  terminal_.WaitForInput(deadline);
+  backend_.WaitForInput(deadline);
 }
 
 void Console::LimitKeyWaits(std::chrono::milliseconds limit) {
@@ -147,7 +147,7 @@ void Console::WaitForKey() {
 }
 
 bool Console::ToneSounding() {
-  if (toneEnds_ && terminal_.Now() >= *toneEnds_) {
+  if (toneEnds_ && backend_.Now() >= *toneEnds_) {
     toneEnds_.reset();
     toneAudible_ = false;
   }
@@ -157,14 +157,14 @@ bool Console::ToneSounding() {
 void Console::WaitForToneToEnd() {
   if (!ToneSounding()) return;
   ShowFrame();
-  terminal_.SleepUntil(*toneEnds_);
+  backend_.SleepUntil(*toneEnds_);
   toneEnds_.reset();
   toneAudible_ = false;
 }
 
 void Console::Beep() {
   WaitForToneToEnd();
-  terminal_.Bell();
+  backend_.Bell();
   repaintDue_ = true;  // what follows a bell is a question
 }
 
@@ -172,7 +172,7 @@ void Console::Tone(int frequency, float duration) {
   const double ticks = static_cast<double>(duration);
   if (std::isnan(ticks) || ticks < 0) throw Failure(kIllegalFunctionCall);
   if (ticks == 0) {
-    if (ToneSounding() && toneAudible_) terminal_.StopTone();
+    if (ToneSounding() && toneAudible_) backend_.StopTone();
     toneEnds_.reset();
     toneAudible_ = false;
     return;
@@ -185,14 +185,14 @@ void Console::Tone(int frequency, float duration) {
   const long long units = std::llround(ticks * kUnitsPerTick);
   if (units == 0) return;
   const std::chrono::microseconds length = ToneLength(units);
-  if (frequency > 0) terminal_.StartTone(frequency, length);
-  toneEnds_ = terminal_.Now() + length;
+  if (frequency > 0) backend_.StartTone(frequency, length);
+  toneEnds_ = backend_.Now() + length;
   toneAudible_ = frequency > 0;
 }
 
 void Console::Pause(std::chrono::milliseconds duration) {
   ShowFrame();
-  terminal_.SleepUntil(terminal_.Now() + duration);
+  backend_.SleepUntil(backend_.Now() + duration);
 }
 
 void Console::Flush() {

@@ -3,21 +3,21 @@
 #include <chrono>
 #include <optional>
 
+#include "console/console_backend.hpp"
 #include "console/screen_model.hpp"
-#include "console/terminal.hpp"
 #include "console/text.hpp"
 
 namespace halvoren {
 
 // The text console: the program's only way to the screen, the keyboard and the speaker. The
-// screen operations change the model; the terminal sees a frame only when the console is about
+// screen operations change the model; the backend sees a frame only when the console is about
 // to wait (for a key, for a tone to end) or when the program ends. The whole screen is drawn
 // again for Ctrl+L (which the program never sees), after a bell (a question follows it) and
 // after a clear (a new screen), so that nobody is asked about a screen that other writers
 // spoilt.
 class Console {
  public:
-  explicit Console(Terminal& terminal);
+  explicit Console(ConsoleBackend& backend);
 
   void SetColor(std::optional<int> foreground, std::optional<int> background = std::nullopt);
   void ClearScreen();
@@ -67,12 +67,12 @@ class Console {
   void WaitForToneToEnd();
   // Shows the current frame and waits for input, until the key wait's limit at most.
   void WaitForInput();
-  // Hands a key from the terminal on, and starts the count of the next wait afresh.
+  // Hands a key from the backend on, and starts the count of the next wait afresh.
   std::optional<KeyEvent> PollKey();
   // Whether a tone (or the silence of a frequency-0 tone) still occupies the speaker.
   bool ToneSounding();
 
-  Terminal& terminal_;
+  ConsoleBackend& backend_;
   ScreenModel screen_;
   std::optional<TimePoint> toneEnds_;
   std::optional<std::chrono::milliseconds> keyWaitLimit_;

@@ -8,15 +8,15 @@
 #include "console/failure.hpp"
 #include "console/keys.hpp"
 #include "tests/support/failure_code.hpp"
-#include "tests/support/fake_terminal.hpp"
+#include "tests/support/fake_backend.hpp"
 
 namespace halvoren {
 namespace {
 
 using std::chrono::microseconds;
-using testing::FakeTerminal;
+using testing::FakeBackend;
 using testing::OutOfKeys;
-using Kind = FakeTerminal::Sound::Kind;
+using Kind = FakeBackend::Sound::Kind;
 
 // round(1 * 22) * 1.5 periods of the 1193180/2048 Hz timer: 56.64 ms.
 constexpr microseconds kRefusalLength{56642};
@@ -24,14 +24,14 @@ constexpr microseconds kRefusalLength{56642};
 class ConsoleTest : public ::testing::Test {
  protected:
   microseconds Elapsed() {
-    return std::chrono::duration_cast<microseconds>(terminal.Now() - TimePoint{});
+    return std::chrono::duration_cast<microseconds>(backend.Now() - TimePoint{});
   }
   void ExpectFailure(const std::function<void()>& call) {
     EXPECT_EQ(testing::FailureCodeOf(call), kIllegalFunctionCall);
   }
 
-  FakeTerminal terminal;
-  Console console{terminal};
+  FakeBackend backend;
+  Console console{backend};
 };
 
 // ---- Recognised extended keys ---------------------------------------------------------------
@@ -70,18 +70,18 @@ struct ReadCase {
 class KeyFiltering : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(KeyFiltering, ReadKey) {
-  FakeTerminal terminal;
-  Console console(terminal);
-  terminal.Type({GetParam().key});
+  FakeBackend backend;
+  Console console(backend);
+  backend.Type({GetParam().key});
   EXPECT_EQ(console.ReadKey(), GetParam().fromReadKey);
-  EXPECT_EQ(terminal.KeysLeft(), 0u);  // taken from the keyboard in every case
+  EXPECT_EQ(backend.KeysLeft(), 0u);  // taken from the keyboard in every case
   EXPECT_EQ(console.ReadKey(), "");
 }
 
 TEST_P(KeyFiltering, WaitKey) {
-  FakeTerminal terminal;
-  Console console(terminal);
-  terminal.Type({GetParam().key, CharacterKey('n')});
+  FakeBackend backend;
+  Console console(backend);
+  backend.Type({GetParam().key, CharacterKey('n')});
   if (GetParam().fromWaitKey.empty()) {
     EXPECT_EQ(console.WaitKey(), "n");  // the key was dropped and the wait went on
   } else {
@@ -129,13 +129,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ConsoleTest, ReadKeyWithNoKeyReturnsEmptyAtOnce) {
   EXPECT_EQ(console.ReadKey(), "");
-  EXPECT_EQ(terminal.Waits(), 0);
-  EXPECT_EQ(terminal.FramesShown(), 0);
+  EXPECT_EQ(backend.Waits(), 0);
+  EXPECT_EQ(backend.FramesShown(), 0);
   EXPECT_EQ(Elapsed(), microseconds{0});
 }
 
 TEST_F(ConsoleTest, ReadKeyTakesOneKeyAtATime) {
-  terminal.Type({ExtendedKey(scan::kKeypadCentre), ExtendedKey(scan::kLeft), CharacterKey('x')});
+  backend.Type({ExtendedKey(scan::kKeypadCentre), ExtendedKey(scan::kLeft), CharacterKey('x')});
   EXPECT_EQ(console.ReadKey(), "");  // the centre key, dropped
   EXPECT_EQ(console.ReadKey(), Text("\0K", 2));
   EXPECT_EQ(console.ReadKey(), "x");
@@ -143,30 +143,30 @@ TEST_F(ConsoleTest, ReadKeyTakesOneKeyAtATime) {
 }
 
 TEST_F(ConsoleTest, ReadKeyNeverShowsNorWaits) {
-  terminal.TypeText("ab");
+  backend.TypeText("ab");
   console.PrintText("hello");
   console.ReadKey();
   console.ReadKey();
   console.ReadKey();
-  EXPECT_EQ(terminal.FramesShown(), 0);
-  EXPECT_EQ(terminal.Waits(), 0);
+  EXPECT_EQ(backend.FramesShown(), 0);
+  EXPECT_EQ(backend.Waits(), 0);
 }
 
 // ---- Repaints: the whole screen again ------------------------------------------------------
 
 TEST_F(ConsoleTest, CtrlLRepaintsWhatTheScreenHoldsNowAndNeverReachesTheProgram) {
   console.PrintText("not shown yet");
-  terminal.Type({CharacterKey(kCtrlL), CharacterKey('a')});
+  backend.Type({CharacterKey(kCtrlL), CharacterKey('a')});
   EXPECT_EQ(console.ReadKey(), "");
-  EXPECT_EQ(terminal.Repaints(), 1);
-  EXPECT_EQ(terminal.LastShown(), console.Screen().View());
+  EXPECT_EQ(backend.Repaints(), 1);
+  EXPECT_EQ(backend.LastShown(), console.Screen().View());
   EXPECT_EQ(console.ReadKey(), "a");
 
   // While WaitKey waits, Ctrl+L repaints and the wait goes on.
-  terminal.Type({CharacterKey(kCtrlL), CharacterKey(kCtrlL), CharacterKey('b')});
+  backend.Type({CharacterKey(kCtrlL), CharacterKey(kCtrlL), CharacterKey('b')});
   EXPECT_EQ(console.WaitKey(), "b");
-  EXPECT_EQ(terminal.Repaints(), 3);
-  EXPECT_EQ(terminal.FramesShown(), 3);  // nothing but the repaints
+  EXPECT_EQ(backend.Repaints(), 3);
+  EXPECT_EQ(backend.FramesShown(), 3);  // nothing but the repaints
 }
 
 // What makes the next frame one drawn whole: a bell, after which the program asks something,
@@ -185,16 +185,16 @@ void PrintTo(const RepaintCase& c, std::ostream* out) {
 class NextFrame : public ::testing::TestWithParam<RepaintCase> {};
 
 TEST_P(NextFrame, IsWholeOnlyAfterABellOrAClear) {
-  FakeTerminal terminal;
-  Console console(terminal);
+  FakeBackend backend;
+  Console console(backend);
   console.Flush();
-  const int before = terminal.Repaints();
+  const int before = backend.Repaints();
   GetParam().operation(console);
   console.Flush();
-  EXPECT_EQ(terminal.Repaints() - before, GetParam().wholeNextFrame ? 1 : 0);
-  EXPECT_EQ(terminal.LastShown(), console.Screen().View());
+  EXPECT_EQ(backend.Repaints() - before, GetParam().wholeNextFrame ? 1 : 0);
+  EXPECT_EQ(backend.LastShown(), console.Screen().View());
   console.Flush();  // and only the next one
-  EXPECT_EQ(terminal.Repaints() - before, GetParam().wholeNextFrame ? 1 : 0);
+  EXPECT_EQ(backend.Repaints() - before, GetParam().wholeNextFrame ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -219,12 +219,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ConsoleTest, TheQuestionAfterABellIsDrawnWholeWhereItWaits) {
   console.Beep();
   console.PrintLine("Do you want to try again? (Y/N)");
-  terminal.TypeText("y");
+  backend.TypeText("y");
   EXPECT_EQ(console.WaitKey(), "y");  // a key already there: nothing shown yet
-  EXPECT_EQ(terminal.Repaints(), 0);
+  EXPECT_EQ(backend.Repaints(), 0);
   EXPECT_THROW(console.WaitKey(), OutOfKeys);
-  EXPECT_EQ(terminal.Repaints(), 1);
-  EXPECT_EQ(terminal.LastShown(), console.Screen().View());
+  EXPECT_EQ(backend.Repaints(), 1);
+  EXPECT_EQ(backend.LastShown(), console.Screen().View());
 }
 
 // ---- WaitKey and the frames -----------------------------------------------------------------
@@ -237,26 +237,26 @@ TEST_F(ConsoleTest, FramesShowOnlyAtWaits) {
     console.PrintText("line");
   }
   console.PrintLine("end");
-  EXPECT_EQ(terminal.FramesShown(), 0);
+  EXPECT_EQ(backend.FramesShown(), 0);
 
   EXPECT_THROW(console.WaitKey(), OutOfKeys);  // no key: shows, then waits
-  EXPECT_EQ(terminal.FramesShown(), 1);
-  EXPECT_EQ(terminal.LastShown(), console.Screen().View());
-  EXPECT_EQ(terminal.LastShown().At(10, 1).code, 'l');
-  EXPECT_EQ(terminal.LastShown().At(10, 5).code, 'e');
+  EXPECT_EQ(backend.FramesShown(), 1);
+  EXPECT_EQ(backend.LastShown(), console.Screen().View());
+  EXPECT_EQ(backend.LastShown().At(10, 1).code, 'l');
+  EXPECT_EQ(backend.LastShown().At(10, 5).code, 'e');
 }
 
 TEST_F(ConsoleTest, WaitKeyWithAKeyQueuedShowsNothing) {
-  terminal.TypeText("y");
+  backend.TypeText("y");
   console.PrintText("prompt");
   EXPECT_EQ(console.WaitKey(), "y");
-  EXPECT_EQ(terminal.FramesShown(), 0);
-  EXPECT_EQ(terminal.Waits(), 0);
+  EXPECT_EQ(backend.FramesShown(), 0);
+  EXPECT_EQ(backend.Waits(), 0);
 }
 
 TEST_F(ConsoleTest, WaitKeyLeavesTheCursorAlone) {
   console.Locate(6, 51, 1, 0, 7);
-  terminal.Type({ExtendedKey(scan::kLeft)});
+  backend.Type({ExtendedKey(scan::kLeft)});
   EXPECT_EQ(console.WaitKey(), kNul);
   EXPECT_EQ(console.CursorRow(), 6);
   EXPECT_EQ(console.CursorColumn(), 51);
@@ -264,25 +264,25 @@ TEST_F(ConsoleTest, WaitKeyLeavesTheCursorAlone) {
 }
 
 TEST_F(ConsoleTest, WaitKeyLeftThenTheNextWaitKeyWaitsForANewKey) {
-  terminal.Type({ExtendedKey(scan::kLeft)});
+  backend.Type({ExtendedKey(scan::kLeft)});
   EXPECT_EQ(console.WaitKey(), kNul);
   EXPECT_THROW(console.WaitKey(), OutOfKeys);
 }
 
 TEST_F(ConsoleTest, WaitKeyOnlyUnknownKeysGoesOnWaiting) {
-  terminal.Type({ExtendedKey(scan::kKeypadCentre), ExtendedKey(scan::kCtrlUp)});
+  backend.Type({ExtendedKey(scan::kKeypadCentre), ExtendedKey(scan::kCtrlUp)});
   EXPECT_THROW(console.WaitKey(), OutOfKeys);
-  EXPECT_EQ(terminal.KeysLeft(), 0u);
-  EXPECT_EQ(terminal.FramesShown(), 1);
+  EXPECT_EQ(backend.KeysLeft(), 0u);
+  EXPECT_EQ(backend.FramesShown(), 1);
 }
 
 TEST_F(ConsoleTest, WaitForKeyShowsThenWaits) {
   console.PrintText("x");
-  terminal.TypeText("k");
+  backend.TypeText("k");
   console.WaitForKey();
-  EXPECT_EQ(terminal.FramesShown(), 1);
-  EXPECT_EQ(terminal.Waits(), 1);
-  EXPECT_EQ(terminal.LastShown().At(1, 1).code, 'x');
+  EXPECT_EQ(backend.FramesShown(), 1);
+  EXPECT_EQ(backend.Waits(), 1);
+  EXPECT_EQ(backend.LastShown().At(1, 1).code, 'x');
   EXPECT_EQ(console.ReadKey(), "k");  // the key is left for ReadKey
 }
 
@@ -290,18 +290,18 @@ TEST_F(ConsoleTest, WaitForKeyShowsThenWaits) {
 
 using std::chrono::seconds;
 
-// A terminal whose one key is typed at a given moment of its clock; before that, a wait with a
+// A backend whose one key is typed at a given moment of its clock; before that, a wait with a
 // deadline ends at the deadline.
-class KeyLaterTerminal : public FakeTerminal {
+class KeyLaterBackend : public FakeBackend {
  public:
-  KeyLaterTerminal(TimePoint at, std::uint8_t key) : at_(at), key_(key) {}
+  KeyLaterBackend(TimePoint at, std::uint8_t key) : at_(at), key_(key) {}
   void WaitForInput(std::optional<TimePoint> deadline) override {
     if (!typed_ && (!deadline || at_ <= *deadline)) {
       SleepUntil(at_);
       TypeText(std::string(1, static_cast<char>(key_)));
       typed_ = true;
     }
-    FakeTerminal::WaitForInput(deadline);
+    FakeBackend::WaitForInput(deadline);
   }
 
  private:
@@ -326,8 +326,8 @@ TEST(KeyWaitLimit, EndsTheWaitOnlyWhenNoKeyCameInTime) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    KeyLaterTerminal terminal(TimePoint{} + c.keyAt, 'k');
-    Console console(terminal);
+    KeyLaterBackend backend(TimePoint{} + c.keyAt, 'k');
+    Console console(backend);
     console.LimitKeyWaits(seconds{30});
     const auto key = [&]() -> Text {
       if (!c.editorLoop) return console.WaitKey();
@@ -338,7 +338,7 @@ TEST(KeyWaitLimit, EndsTheWaitOnlyWhenNoKeyCameInTime) {
     };
     if (c.keyTaken) {
       EXPECT_EQ(key(), "k");
-      EXPECT_EQ(terminal.Now(), TimePoint{} + c.keyAt);
+      EXPECT_EQ(backend.Now(), TimePoint{} + c.keyAt);
       continue;
     }
     try {
@@ -346,8 +346,8 @@ TEST(KeyWaitLimit, EndsTheWaitOnlyWhenNoKeyCameInTime) {
       ADD_FAILURE() << "a key came after the limit";
     } catch (const InputEnded& ended) {
       EXPECT_EQ(ended.cause, InputEnded::Cause::NoKeyInTime);
-      EXPECT_EQ(terminal.Now(), TimePoint{} + seconds{30}) << "ended at another time";
-      EXPECT_GE(terminal.FramesShown(), 1) << "the screen was not shown while waiting";
+      EXPECT_EQ(backend.Now(), TimePoint{} + seconds{30}) << "ended at another time";
+      EXPECT_GE(backend.FramesShown(), 1) << "the screen was not shown while waiting";
     }
   }
 }
@@ -355,40 +355,40 @@ TEST(KeyWaitLimit, EndsTheWaitOnlyWhenNoKeyCameInTime) {
 // The count begins at the first wait after a key: the time the program takes between keys
 // (a tone, a pause) is not the operator's.
 TEST(KeyWaitLimit, CountsFromTheFirstWaitAfterTheLastKey) {
-  FakeTerminal terminal;
-  Console console(terminal);
+  FakeBackend backend;
+  Console console(backend);
   console.LimitKeyWaits(seconds{10});
-  terminal.TypeText("a");
+  backend.TypeText("a");
   EXPECT_EQ(console.WaitKey(), "a");
-  terminal.Advance(seconds{25});
-  const TimePoint waitStarts = terminal.Now();
+  backend.Advance(seconds{25});
+  const TimePoint waitStarts = backend.Now();
   EXPECT_THROW(console.WaitKey(), InputEnded);
-  EXPECT_EQ(terminal.Now(), waitStarts + seconds{10});
+  EXPECT_EQ(backend.Now(), waitStarts + seconds{10});
 }
 
 TEST(KeyWaitLimit, EachKeyStartsTheCountAfresh) {
-  KeyLaterTerminal terminal(TimePoint{} + seconds{20}, 'k');
-  Console console(terminal);
+  KeyLaterBackend backend(TimePoint{} + seconds{20}, 'k');
+  Console console(backend);
   console.LimitKeyWaits(seconds{30});
   EXPECT_EQ(console.WaitKey(), "k");
   EXPECT_THROW(console.WaitKey(), InputEnded);
-  EXPECT_EQ(terminal.Now(), TimePoint{} + seconds{50});
+  EXPECT_EQ(backend.Now(), TimePoint{} + seconds{50});
 }
 
 TEST(KeyWaitLimit, WithoutOneAWaitLastsAsLongAsItMust) {
-  FakeTerminal terminal;
-  Console console(terminal);
+  FakeBackend backend;
+  Console console(backend);
   EXPECT_THROW(console.WaitKey(), OutOfKeys) << "the fake's way of saying: waits for ever";
-  EXPECT_EQ(terminal.Now(), TimePoint{});
+  EXPECT_EQ(backend.Now(), TimePoint{});
 }
 
 TEST_F(ConsoleTest, FlushShowsTheCurrentFrame) {
   console.SetColor(14, 4);
   console.ClearScreen();
   console.Flush();
-  EXPECT_EQ(terminal.FramesShown(), 1);
-  EXPECT_EQ(terminal.LastShown(), console.Screen().View());
-  EXPECT_EQ(terminal.LastShown().At(25, 80).attribute, MakeAttribute(14, 4, false));
+  EXPECT_EQ(backend.FramesShown(), 1);
+  EXPECT_EQ(backend.LastShown(), console.Screen().View());
+  EXPECT_EQ(backend.LastShown().At(25, 80).attribute, MakeAttribute(14, 4, false));
 }
 
 // The pause shows what the program wrote, then waits the whole duration whatever is typed;
@@ -397,13 +397,13 @@ TEST_F(ConsoleTest, PauseShowsTheFrameThenWaitsAndLeavesTheKeysTypedAhead) {
   console.SetColor(14, 4);
   console.ClearScreen();
   console.PrintText("read me");
-  terminal.TypeText("xy");
+  backend.TypeText("xy");
   console.Pause(std::chrono::milliseconds(500));
   EXPECT_EQ(Elapsed(), std::chrono::milliseconds(500));
-  EXPECT_EQ(terminal.FramesShown(), 1);
-  EXPECT_EQ(terminal.Repaints(), 1) << "after a clear the frame is drawn whole";
-  EXPECT_EQ(terminal.LastShown(), console.Screen().View());
-  EXPECT_EQ(terminal.KeysLeft(), 2U);
+  EXPECT_EQ(backend.FramesShown(), 1);
+  EXPECT_EQ(backend.Repaints(), 1) << "after a clear the frame is drawn whole";
+  EXPECT_EQ(backend.LastShown(), console.Screen().View());
+  EXPECT_EQ(backend.KeysLeft(), 2U);
   EXPECT_EQ(console.ReadKey(), "x");
 }
 
@@ -425,8 +425,8 @@ TEST_F(ConsoleTest, ScreenOperationsReachTheModel) {
 TEST_F(ConsoleTest, HandBackShowsTheCursorWithTheStartUpShape) {
   console.Locate(11, 51, 0, 0, 12);
   console.HandBack();
-  EXPECT_EQ(terminal.FramesShown(), 1);
-  const Frame& shown = terminal.LastShown();
+  EXPECT_EQ(backend.FramesShown(), 1);
+  const Frame& shown = backend.LastShown();
   EXPECT_TRUE(shown.cursorVisible);
   EXPECT_EQ(shown.shapeStart, 7);  // hidden at start-up: 7 to 7
   EXPECT_EQ(shown.shapeStop, 7);
@@ -439,54 +439,54 @@ TEST_F(ConsoleTest, HandBackShowsTheCursorWithTheStartUpShape) {
 TEST_F(ConsoleTest, SecondRefusalToneWaitsForTheFirst) {
   console.PrintText("typed");
   console.Tone(900, 1);
-  terminal.Advance(microseconds{10000});
+  backend.Advance(microseconds{10000});
   console.Tone(900, 1);
   EXPECT_EQ(Elapsed(), kRefusalLength);  // about 56.6 ms after the first started
-  ASSERT_EQ(terminal.Sounds().size(), 2u);
-  EXPECT_EQ(terminal.Sounds()[1].kind, Kind::Tone);
-  EXPECT_EQ(terminal.Sounds()[1].at - TimePoint{}, kRefusalLength);
-  EXPECT_EQ(terminal.FramesShown(), 1);  // the frame is shown before the wait
-  EXPECT_EQ(terminal.LastShown().At(1, 1).code, 't');
+  ASSERT_EQ(backend.Sounds().size(), 2u);
+  EXPECT_EQ(backend.Sounds()[1].kind, Kind::Tone);
+  EXPECT_EQ(backend.Sounds()[1].at - TimePoint{}, kRefusalLength);
+  EXPECT_EQ(backend.FramesShown(), 1);  // the frame is shown before the wait
+  EXPECT_EQ(backend.LastShown().At(1, 1).code, 't');
 }
 
 TEST_F(ConsoleTest, ToneAfterTheFirstHasEndedDoesNotWait) {
   console.Tone(900, 1);
-  terminal.Advance(microseconds{100000});
+  backend.Advance(microseconds{100000});
   console.Tone(900, 1);
   EXPECT_EQ(Elapsed(), microseconds{100000});
-  EXPECT_EQ(terminal.FramesShown(), 0);
+  EXPECT_EQ(backend.FramesShown(), 0);
 }
 
 TEST_F(ConsoleTest, BeepWithoutAToneRingsAtOnce) {
   console.Beep();
-  ASSERT_EQ(terminal.Sounds().size(), 1u);
-  EXPECT_EQ(terminal.Sounds()[0].kind, Kind::Bell);
+  ASSERT_EQ(backend.Sounds().size(), 1u);
+  EXPECT_EQ(backend.Sounds()[0].kind, Kind::Bell);
   EXPECT_EQ(Elapsed(), microseconds{0});
-  EXPECT_EQ(terminal.FramesShown(), 0);
+  EXPECT_EQ(backend.FramesShown(), 0);
 }
 
 TEST_F(ConsoleTest, DurationZeroSilencesWhateverTheFrequency) {
   console.Tone(900, 1);
-  terminal.Advance(microseconds{1000});
+  backend.Advance(microseconds{1000});
   console.Tone(5, 0);  // the frequency is not looked at
-  ASSERT_EQ(terminal.Sounds().size(), 2u);
-  EXPECT_EQ(terminal.Sounds()[1].kind, Kind::Stop);
+  ASSERT_EQ(backend.Sounds().size(), 2u);
+  EXPECT_EQ(backend.Sounds()[1].kind, Kind::Stop);
   // Nothing sounds any more: the next tone starts at once.
   console.Tone(900, 1);
   EXPECT_EQ(Elapsed(), microseconds{1000});
-  EXPECT_EQ(terminal.Sounds().size(), 3u);
+  EXPECT_EQ(backend.Sounds().size(), 3u);
 }
 
 // A silent tone only takes the speaker's time: a duration of zero then ends that time, and
 // there is nothing to stop.
 TEST_F(ConsoleTest, DurationZeroAfterASilentToneStopsNothing) {
   console.Tone(0, 1);
-  terminal.Advance(microseconds{1000});
+  backend.Advance(microseconds{1000});
   console.Tone(900, 0);
-  EXPECT_TRUE(terminal.Sounds().empty()) << "a stop went to a speaker that was silent";
+  EXPECT_TRUE(backend.Sounds().empty()) << "a stop went to a speaker that was silent";
   console.Tone(900, 1);
   EXPECT_EQ(Elapsed(), microseconds{1000});
-  EXPECT_EQ(terminal.Sounds().size(), 1u);
+  EXPECT_EQ(backend.Sounds().size(), 1u);
 }
 
 // One call on a quiet speaker: the tone it starts, if any, at once and with nothing shown; and
@@ -510,23 +510,23 @@ TEST_P(ToneCall, StartsAtOnceAndTakesTheSpeakerForItsLength) {
   const ToneCase& c = GetParam();
   console.Tone(c.frequency, c.duration);
   EXPECT_EQ(Elapsed(), microseconds{0});
-  EXPECT_EQ(terminal.FramesShown(), 0);
+  EXPECT_EQ(backend.FramesShown(), 0);
   if (c.sounds) {
-    ASSERT_EQ(terminal.Sounds().size(), 1u);
-    EXPECT_EQ(terminal.Sounds()[0].kind, Kind::Tone);
-    EXPECT_EQ(terminal.Sounds()[0].frequency, c.frequency);
-    EXPECT_GE(terminal.Sounds()[0].length, c.shortest);
-    EXPECT_LE(terminal.Sounds()[0].length, c.longest);
+    ASSERT_EQ(backend.Sounds().size(), 1u);
+    EXPECT_EQ(backend.Sounds()[0].kind, Kind::Tone);
+    EXPECT_EQ(backend.Sounds()[0].frequency, c.frequency);
+    EXPECT_GE(backend.Sounds()[0].length, c.shortest);
+    EXPECT_LE(backend.Sounds()[0].length, c.longest);
   } else {
-    EXPECT_TRUE(terminal.Sounds().empty());
+    EXPECT_TRUE(backend.Sounds().empty());
   }
-  const microseconds taken = c.sounds ? terminal.Sounds()[0].length : c.silentFor;
+  const microseconds taken = c.sounds ? backend.Sounds()[0].length : c.silentFor;
   console.Beep();
-  ASSERT_FALSE(terminal.Sounds().empty());
-  EXPECT_EQ(terminal.Sounds().back().kind, Kind::Bell);
-  EXPECT_EQ(terminal.Sounds().back().at - TimePoint{}, taken);
+  ASSERT_FALSE(backend.Sounds().empty());
+  EXPECT_EQ(backend.Sounds().back().kind, Kind::Bell);
+  EXPECT_EQ(backend.Sounds().back().at - TimePoint{}, taken);
   // The frame is shown before a wait for the speaker, and only then.
-  EXPECT_EQ(terminal.FramesShown(), taken > microseconds{0} ? 1 : 0);
+  EXPECT_EQ(backend.FramesShown(), taken > microseconds{0} ? 1 : 0);
 }
 
 // round(65535.4 * 22) units of 1.5 / 582.6 s: over an hour.
@@ -577,10 +577,10 @@ class ToneFailure : public ConsoleTest, public ::testing::WithParamInterface<Ton
 TEST_P(ToneFailure, FailsAndSoundsNothing) {
   const ToneFailureCase& c = GetParam();
   if (c.afterATone) console.Tone(900, 1);
-  const std::size_t before = terminal.Sounds().size();
+  const std::size_t before = backend.Sounds().size();
   ExpectFailure([&] { console.Tone(c.frequency, c.duration); });
   EXPECT_EQ(Elapsed(), c.failsAt);
-  EXPECT_EQ(terminal.Sounds().size(), before) << "the failing call sounded or stopped a tone";
+  EXPECT_EQ(backend.Sounds().size(), before) << "the failing call sounded or stopped a tone";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -597,37 +597,37 @@ INSTANTIATE_TEST_SUITE_P(
                       ToneFailureCase{"DurationTooLongFailsBeforeTheWait", true, 900, 65536, {}}),
     [](const ::testing::TestParamInfo<ToneFailureCase>& test) { return test.param.name; });
 
-// ---- The fake terminal itself ---------------------------------------------------------------
+// ---- The fake backend itself ----------------------------------------------------------------
 
-TEST(FakeTerminal, WaitForInputReturnsWhileKeysAreQueued) {
-  FakeTerminal terminal;
-  terminal.TypeText("a");
-  terminal.WaitForInput(std::nullopt);
-  terminal.WaitForInput(TimePoint{} + microseconds{500});
-  EXPECT_EQ(terminal.Waits(), 2);
-  EXPECT_EQ(terminal.Now(), TimePoint{}) << "waiting for a key takes no fake time";
+TEST(FakeBackend, WaitForInputReturnsWhileKeysAreQueued) {
+  FakeBackend backend;
+  backend.TypeText("a");
+  backend.WaitForInput(std::nullopt);
+  backend.WaitForInput(TimePoint{} + microseconds{500});
+  EXPECT_EQ(backend.Waits(), 2);
+  EXPECT_EQ(backend.Now(), TimePoint{}) << "waiting for a key takes no fake time";
 }
 
-TEST(FakeTerminal, WaitForInputWithADeadlineAndNoKeyMovesTheClockToIt) {
-  FakeTerminal terminal;
-  terminal.WaitForInput(TimePoint{} + microseconds{500});
-  EXPECT_EQ(terminal.Now(), TimePoint{} + microseconds{500});
-  terminal.WaitForInput(TimePoint{} + microseconds{100});  // a deadline passed: at once
-  EXPECT_EQ(terminal.Now(), TimePoint{} + microseconds{500});
+TEST(FakeBackend, WaitForInputWithADeadlineAndNoKeyMovesTheClockToIt) {
+  FakeBackend backend;
+  backend.WaitForInput(TimePoint{} + microseconds{500});
+  EXPECT_EQ(backend.Now(), TimePoint{} + microseconds{500});
+  backend.WaitForInput(TimePoint{} + microseconds{100});  // a deadline passed: at once
+  EXPECT_EQ(backend.Now(), TimePoint{} + microseconds{500});
 }
 
-TEST(FakeTerminal, SleepUntilNeverGoesBack) {
-  FakeTerminal terminal;
-  terminal.Advance(microseconds{1000});
-  terminal.SleepUntil(TimePoint{} + microseconds{10});
-  EXPECT_EQ(terminal.Now(), TimePoint{} + microseconds{1000});
-  terminal.SleepUntil(TimePoint{} + microseconds{2000});
-  EXPECT_EQ(terminal.Now(), TimePoint{} + microseconds{2000});
+TEST(FakeBackend, SleepUntilNeverGoesBack) {
+  FakeBackend backend;
+  backend.Advance(microseconds{1000});
+  backend.SleepUntil(TimePoint{} + microseconds{10});
+  EXPECT_EQ(backend.Now(), TimePoint{} + microseconds{1000});
+  backend.SleepUntil(TimePoint{} + microseconds{2000});
+  EXPECT_EQ(backend.Now(), TimePoint{} + microseconds{2000});
 }
 
-TEST(FakeTerminal, OutOfKeysWhenTheScriptHasNoneLeft) {
-  FakeTerminal terminal;
-  EXPECT_THROW(terminal.WaitForInput(std::nullopt), OutOfKeys);
+TEST(FakeBackend, OutOfKeysWhenTheScriptHasNoneLeft) {
+  FakeBackend backend;
+  EXPECT_THROW(backend.WaitForInput(std::nullopt), OutOfKeys);
 }
 
 }  // namespace

@@ -9,12 +9,12 @@
 
 #include "console/console.hpp"
 #include "console/keys.hpp"
-#include "tests/support/fake_terminal.hpp"
+#include "tests/support/fake_backend.hpp"
 
 namespace halvoren {
 namespace {
 
-using testing::FakeTerminal;
+using testing::FakeBackend;
 
 constexpr int kRow = 6;
 constexpr int kStart = 51;
@@ -56,10 +56,10 @@ struct PolledWithoutWaiting : std::exception {
   }
 };
 
-// A fake terminal that lets the test look at the screen each time the editor asks for a key.
+// A fake backend that lets the test look at the screen each time the editor asks for a key.
 // With keysOnlyWhenWaitedFor, the operator types each key only once the editor waits for
 // input, and an editor that would spin on the empty keyboard fails instead.
-class WatchedTerminal : public FakeTerminal {
+class WatchedBackend : public FakeBackend {
  public:
   std::function<void()> beforeEachKey;
   bool keysOnlyWhenWaitedFor = false;
@@ -72,12 +72,12 @@ class WatchedTerminal : public FakeTerminal {
       return std::nullopt;
     }
     typed_ = false;
-    return FakeTerminal::PollKey();
+    return FakeBackend::PollKey();
   }
   void WaitForInput(std::optional<TimePoint> deadline) override {
     polledEmpty_ = false;
     typed_ = KeysLeft() > 0;
-    FakeTerminal::WaitForInput(deadline);
+    FakeBackend::WaitForInput(deadline);
   }
 
  private:
@@ -105,7 +105,7 @@ class EditInputTest : public ::testing::Test {
   Outcome Edit(Text text, int width, const std::vector<ScriptKey>& script, int colorFlag = 1,
                int column = kStart) {
     console.Locate(kRow, column);
-    terminal.Type(Events(script));
+    backend.Type(Events(script));
     int length = width;
     EditInput(console, module, length, text, colorFlag);
     return {length, text};
@@ -139,14 +139,14 @@ class EditInputTest : public ::testing::Test {
 
   int RefusalTones() const {
     int tones = 0;
-    for (const FakeTerminal::Sound& sound : terminal.Sounds()) {
-      if (sound.kind == FakeTerminal::Sound::Kind::Tone && sound.frequency == 900) ++tones;
+    for (const FakeBackend::Sound& sound : backend.Sounds()) {
+      if (sound.kind == FakeBackend::Sound::Kind::Tone && sound.frequency == 900) ++tones;
     }
     return tones;
   }
 
-  WatchedTerminal terminal;
-  Console console{terminal};
+  WatchedBackend backend;
+  Console console{backend};
   EdiinpState module;
 };
 
@@ -271,9 +271,9 @@ TEST_P(EditInputScriptTest, GivesTheTextAndShowsTheField) {
   EXPECT_EQ(View().cursorRow, kRow);
   EXPECT_EQ(View().cursorColumn, kStart + c.cursor);
   EXPECT_EQ(RefusalTones(), c.tones);
-  EXPECT_EQ(terminal.Sounds().size(), static_cast<std::size_t>(c.tones));
+  EXPECT_EQ(backend.Sounds().size(), static_cast<std::size_t>(c.tones));
   EXPECT_EQ(module.overwriteMode, c.mode);
-  EXPECT_EQ(terminal.KeysLeft(), 0u);
+  EXPECT_EQ(backend.KeysLeft(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyScripts, EditInputScriptTest, ::testing::ValuesIn(ScriptCases()),
@@ -298,7 +298,7 @@ TEST_P(EditInputRefusalTest, DrawsNothingAndChangesNothing) {
   module.overwriteMode = kOverwrite;
   console.Locate(kRow, c.column);
   const Frame before = View();
-  terminal.Type({Enter});
+  backend.Type({Enter});
 
   int length = c.width;
   Text text = c.text;
@@ -308,8 +308,8 @@ TEST_P(EditInputRefusalTest, DrawsNothingAndChangesNothing) {
   EXPECT_EQ(text, c.text);
   EXPECT_EQ(View(), before);
   EXPECT_EQ(module.overwriteMode, kOverwrite);
-  EXPECT_EQ(terminal.KeysLeft(), 1u);
-  EXPECT_TRUE(terminal.Sounds().empty());
+  EXPECT_EQ(backend.KeysLeft(), 1u);
+  EXPECT_TRUE(backend.Sounds().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -325,7 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EditInputTest, FieldEndingOnColumn78KeepsTheCursorOffColumn80) {
   int rightmost = 0;
-  terminal.beforeEachKey = [&] { rightmost = std::max(rightmost, View().cursorColumn); };
+  backend.beforeEachKey = [&] { rightmost = std::max(rightmost, View().cursorColumn); };
   const Outcome outcome =
       Edit("", 8, {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', Right, Enter}, 1, 71);
 
@@ -358,7 +358,7 @@ class EditInputShapeTest : public EditInputTest, public ::testing::WithParamInte
   std::vector<Seen> seen;
 
   void SetUp() override {
-    terminal.beforeEachKey = [this] {
+    backend.beforeEachKey = [this] {
       seen.push_back({View().cursorVisible, View().shapeStart, View().shapeStop});
     };
   }
@@ -404,7 +404,7 @@ TEST_F(EditInputTest, RestartStateOpensInInsertMode) {
   Edit("ab", 8, {Ins, Enter});
   module = EdiinpState{};
   std::vector<int> starts;
-  terminal.beforeEachKey = [&] { starts.push_back(View().shapeStart); };
+  backend.beforeEachKey = [&] { starts.push_back(View().shapeStart); };
   const Outcome outcome = Edit("ab", 8, {Home, 'x', Enter});
   EXPECT_EQ(starts.front(), 6);
   EXPECT_EQ(outcome.text, "xab");
@@ -415,10 +415,10 @@ TEST_F(EditInputTest, RestartStateOpensInInsertMode) {
 
 TEST_F(EditInputTest, RefusalToneIs900HzForOneTickAndTonesDoNotOverlap) {
   Edit("", 4, {Left, Left, Enter});
-  const auto& sounds = terminal.Sounds();
+  const auto& sounds = backend.Sounds();
   ASSERT_EQ(sounds.size(), 2u);
-  for (const FakeTerminal::Sound& sound : sounds) {
-    EXPECT_EQ(sound.kind, FakeTerminal::Sound::Kind::Tone);
+  for (const FakeBackend::Sound& sound : sounds) {
+    EXPECT_EQ(sound.kind, FakeBackend::Sound::Kind::Tone);
     EXPECT_EQ(sound.frequency, 900);
     // One tick: 22 units of 1.5 speaker-timer periods, about 57 ms.
     EXPECT_NEAR(static_cast<double>(sound.length.count()), 56640.0, 100.0);
@@ -428,13 +428,13 @@ TEST_F(EditInputTest, RefusalToneIs900HzForOneTickAndTonesDoNotOverlap) {
 
 TEST_F(EditInputTest, WaitsForInputWhenNoKeyIsThere) {
   // A key the console drops reads as no key: the editor must wait, not poll again at once.
-  terminal.keysOnlyWhenWaitedFor = true;
+  backend.keysOnlyWhenWaitedFor = true;
   const Outcome outcome =
       Edit("ab", 8, {ExtendedKey(scan::kKeypadCentre), 'c', ExtendedKey(scan::kCtrlDown), Enter});
   EXPECT_EQ(outcome.text, "abc");
   // The frame shown while waiting is the field as it stood.
-  EXPECT_EQ(terminal.LastShown().At(kRow, kStart + 2).code, 'c');
-  EXPECT_EQ(terminal.LastShown().cursorColumn, kStart + 3);
+  EXPECT_EQ(backend.LastShown().At(kRow, kStart + 2).code, 'c');
+  EXPECT_EQ(backend.LastShown().cursorColumn, kStart + 3);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "console/console.hpp"
 #include "console/keys.hpp"
 #include "ediinp/edit_input.hpp"
-#include "tests/support/fake_terminal.hpp"
+#include "tests/support/fake_backend.hpp"
 
 namespace halvoren::testing {
 
@@ -75,7 +75,7 @@ struct Snapshot {
   std::size_t tones = 0;
 };
 
-class CheckedSession : public FakeTerminal {
+class CheckedSession : public FakeBackend {
  public:
   explicit CheckedSession(const Trial& trial) : trial_(trial) {
     FillWithMarkers(console_);
@@ -104,7 +104,7 @@ class CheckedSession : public FakeTerminal {
     if (violation_.empty()) CheckKeyOutcome();
     if (violation_.empty()) CheckBetweenKeys();
     previous_ = Take();
-    lastHanded_ = FakeTerminal::PollKey();
+    lastHanded_ = FakeBackend::PollKey();
     return lastHanded_;
   }
 

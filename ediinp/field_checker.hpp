@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal.hpp"
+#include "console/console_backend.hpp"
 #include "console/text.hpp"
 
 namespace halvoren::testing {

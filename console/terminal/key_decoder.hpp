@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/terminal.hpp"
+#include "console/console_backend.hpp"
 
 namespace halvoren {
 

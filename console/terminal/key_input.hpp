@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "console/terminal.hpp"
+#include "console/console_backend.hpp"
 #include "console/terminal/key_decoder.hpp"
 #include "console/terminal/type_ahead.hpp"
 

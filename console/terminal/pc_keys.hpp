@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/terminal.hpp"
+#include "console/console_backend.hpp"
 
 // What a PC keyboard reports for a key held with Shift, Ctrl or Alt. Where a combination has
 // no code of its own, the BIOS order decides: Alt first, then Ctrl, then Shift, else the key.

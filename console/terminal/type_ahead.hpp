@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "console/terminal.hpp"
+#include "console/console_backend.hpp"
 
 namespace halvoren {
 

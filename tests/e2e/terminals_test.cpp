@@ -32,7 +32,9 @@ struct KeyBytes {
   const char* f1;
 };
 
-struct Terminal {
+// A terminal people run the program in: its TERM and locale, the bytes of its keys, and what
+// it understands of the output.
+struct TerminalProfile {
   const char* name;
   const char* term;
   bool utf8;  // the locale's codeset; false runs under LANG=C and LC_ALL=C
@@ -52,45 +54,45 @@ constexpr KeyBytes kLinuxKeys{"\x1b[1~", "\x1b[4~", "\x1b[D", "\x1b[C",
 constexpr KeyBytes kRxvtKeys{"\x1b[7~", "\x1b[8~", "\x1b[D", "\x1b[C",
                              "\x1b[3~", "\x1bOd",  "\x1bOc", "\x1b[11~"};
 
-const Terminal kXterm{.name = "Xterm",
-                      .term = "xterm-256color",
-                      .utf8 = true,
-                      .keys = kXtermKeys,
-                      .cursor = CursorKind::Decscusr,
-                      .backColorErase = true};
-// tmux erases with the background colour (tmux 3.3a, tried), whatever its terminfo says.
-const Terminal kTmux{.name = "Tmux",
-                     .term = "tmux-256color",
-                     .utf8 = true,
-                     .keys = kTmuxKeys,
-                     .cursor = CursorKind::Decscusr,
-                     .backColorErase = true};
-const Terminal kScreen{.name = "Screen",
-                       .term = "screen",
-                       .utf8 = true,
-                       .keys = kScreenKeys,
-                       .cursor = CursorKind::None,
-                       .backColorErase = false};
-const Terminal kLinux{.name = "LinuxConsole",
-                      .term = "linux",
-                      .utf8 = true,
-                      .keys = kLinuxKeys,
-                      .cursor = CursorKind::LinuxConsole,
-                      .backColorErase = true};
-const Terminal kRxvt{.name = "RxvtUnicode",
-                     .term = "rxvt-unicode",
-                     .utf8 = true,
-                     .keys = kRxvtKeys,
-                     .cursor = CursorKind::Decscusr,
-                     .backColorErase = true};
-const Terminal kXtermNotUtf8{.name = "XtermNotUtf8",
+const TerminalProfile kXterm{.name = "Xterm",
                              .term = "xterm-256color",
-                             .utf8 = false,
+                             .utf8 = true,
                              .keys = kXtermKeys,
                              .cursor = CursorKind::Decscusr,
                              .backColorErase = true};
+// tmux erases with the background colour (tmux 3.3a, tried), whatever its terminfo says.
+const TerminalProfile kTmux{.name = "Tmux",
+                            .term = "tmux-256color",
+                            .utf8 = true,
+                            .keys = kTmuxKeys,
+                            .cursor = CursorKind::Decscusr,
+                            .backColorErase = true};
+const TerminalProfile kScreen{.name = "Screen",
+                              .term = "screen",
+                              .utf8 = true,
+                              .keys = kScreenKeys,
+                              .cursor = CursorKind::None,
+                              .backColorErase = false};
+const TerminalProfile kLinux{.name = "LinuxConsole",
+                             .term = "linux",
+                             .utf8 = true,
+                             .keys = kLinuxKeys,
+                             .cursor = CursorKind::LinuxConsole,
+                             .backColorErase = true};
+const TerminalProfile kRxvt{.name = "RxvtUnicode",
+                            .term = "rxvt-unicode",
+                            .utf8 = true,
+                            .keys = kRxvtKeys,
+                            .cursor = CursorKind::Decscusr,
+                            .backColorErase = true};
+const TerminalProfile kXtermNotUtf8{.name = "XtermNotUtf8",
+                                    .term = "xterm-256color",
+                                    .utf8 = false,
+                                    .keys = kXtermKeys,
+                                    .cursor = CursorKind::Decscusr,
+                                    .backColorErase = true};
 
-void PrintTo(const Terminal& t, std::ostream* out) {
+void PrintTo(const TerminalProfile& t, std::ostream* out) {
   *out << "TERM=" << t.term << (t.utf8 ? " UTF-8" : " LANG=C");
 }
 
@@ -132,7 +134,7 @@ constexpr const char* kTypedTime = "14:45";
 
 // Where the locale has no UTF-8 the terminal draws the frames in DEC line drawing, which has
 // only the single-line pieces.
-ExpectedScreen AsShownBy(const Terminal& t, ExpectedScreen screen) {
+ExpectedScreen AsShownBy(const TerminalProfile& t, ExpectedScreen screen) {
   if (t.utf8) return screen;
   static const std::pair<char32_t, char32_t> kSingleLine[] = {
       {U'═', U'─'}, {U'║', U'│'}, {U'╔', U'┌'}, {U'╗', U'┐'}, {U'╚', U'└'}, {U'╝', U'┘'}};
@@ -154,7 +156,7 @@ std::string FieldText(const VtermSession& s, int row, int width) {
   return text;
 }
 
-class OnTerminal : public ::testing::TestWithParam<Terminal> {
+class OnTerminal : public ::testing::TestWithParam<TerminalProfile> {
  protected:
   VtermSession::Options Launch() const {
     HalvorenLaunch launch;
@@ -289,7 +291,7 @@ TEST_P(OnTerminal, DrawsFramesWithTheGlyphsTheLocaleHas) {
   EXPECT_EQ(drawn.find_first_not_of("qxlkmj"), std::string::npos) << "in line drawing: " << drawn;
 }
 
-std::string Name(const ::testing::TestParamInfo<Terminal>& info) {
+std::string Name(const ::testing::TestParamInfo<TerminalProfile>& info) {
   return info.param.name;
 }
 

@@ -59,13 +59,13 @@ const char* StageName(Stage stage) {
   return "?";
 }
 
-std::optional<KeyEvent> StoryTerminal::PollKey() {
+std::optional<KeyEvent> StoryBackend::PollKey() {
   if (!typed_) return std::nullopt;
   typed_ = false;
-  return FakeTerminal::PollKey();
+  return FakeBackend::PollKey();
 }
 
-void StoryTerminal::WaitForInput(std::optional<TimePoint> deadline) {
+void StoryBackend::WaitForInput(std::optional<TimePoint> deadline) {
   const TimePoint before = Now();
   if (KeysLeft() > 0) {
     if (!keyAt_) keyAt_ = Now() + thinkTime;
@@ -77,14 +77,14 @@ void StoryTerminal::WaitForInput(std::optional<TimePoint> deadline) {
       typed_ = true;
     }
   }
-  FakeTerminal::WaitForInput(deadline);
+  FakeBackend::WaitForInput(deadline);
   if (realtime != nullptr) {
     realtime->Advance(std::chrono::duration_cast<std::chrono::seconds>(Now() - before).count());
   }
 }
 
-void StoryTerminal::Show(const Frame& frame) {
-  FakeTerminal::Show(frame);
+void StoryBackend::Show(const Frame& frame) {
+  FakeBackend::Show(frame);
   const std::string screen = Classify(frame);
   if (screen == lastScreen) return;
   lastScreen = screen;
@@ -100,7 +100,7 @@ ScriptedRun::ScriptedRun(const FakeClock::Start& start, const char* timeZone,
 }
 
 Outcome ScriptedRun::Play(std::string_view script) {
-  terminal.Type(Keys(script));
+  backend.Type(Keys(script));
   Outcome outcome;
   try {
     program.Run();
@@ -112,7 +112,7 @@ Outcome ScriptedRun::Play(std::string_view script) {
     outcome.ending = std::string("ended at ") + StageName(program.CurrentStage());
   }
   outcome.sets = clock.SetsMade();
-  outcome.story = terminal.story;
+  outcome.story = backend.story;
   return outcome;
 }
 

@@ -10,9 +10,9 @@
 #include "app/program.hpp"
 #include "app/run_record.hpp"
 #include "console/clock/hardware_clock.hpp"
+#include "tests/support/fake_backend.hpp"
 #include "tests/support/fake_clock.hpp"
 #include "tests/support/fake_hardware_clock.hpp"
-#include "tests/support/fake_terminal.hpp"
 
 namespace halvoren::testing {
 
@@ -24,11 +24,11 @@ std::string Classify(const Frame& frame);
 
 const char* StageName(Stage stage);
 
-// A fake terminal that types each scripted key only once the program waits for it, as an
+// A fake backend that types each scripted key only once the program waits for it, as an
 // operator answers what the screen shows, and keeps the story of the screens shown, each
 // change of screen once. The operator may take a while over each key: that time passes on
 // the terminal's clock and, when one is given, on the realtime clock too.
-class StoryTerminal : public FakeTerminal {
+class StoryBackend : public FakeBackend {
  public:
   std::optional<KeyEvent> PollKey() override;
   void WaitForInput(std::optional<TimePoint> deadline) override;
@@ -63,8 +63,8 @@ struct ScriptedRun {
   Outcome Play(std::string_view script);
 
   ScopedTimeZone zone;  // before the clock, which starts at a local time
-  StoryTerminal terminal;
-  Console console{terminal};
+  StoryBackend backend;
+  Console console{backend};
   FakeClock clock;
   FakeRtc rtc;
   FakeAdjtime adjtime;

@@ -1,8 +1,8 @@
-// The POSIX terminal on a real pseudo-terminal: a child process takes the slave side as its
-// controlling terminal and opens a PosixTerminal on it; the test holds the master side (the
+// The terminal backend on a real pseudo-terminal: a child process takes the slave side as its
+// controlling terminal and opens a TerminalBackend on it; the test holds the master side (the
 // "terminal") and a descriptor of the slave, through which it reads the terminal's modes even
 // after the child has died.
-#include "console/posix/terminal_posix.hpp"
+#include "console/posix/terminal_backend_posix.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -91,24 +91,24 @@ std::string Describe(const KeyEvent& key) {
 }
 
 // Reports every key as a marker until the letter q.
-void EchoKeysUntilQ(PosixTerminal& terminal) {
+void EchoKeysUntilQ(TerminalBackend& backend) {
   for (;;) {
-    const std::optional<KeyEvent> key = terminal.PollKey();
+    const std::optional<KeyEvent> key = backend.PollKey();
     if (!key) {
-      terminal.WaitForInput(std::nullopt);
+      backend.WaitForInput(std::nullopt);
       continue;
     }
-    Mark("key " + Describe(*key) + " size " + std::to_string(terminal.Rows()) + "x" +
-         std::to_string(terminal.Columns()));
+    Mark("key " + Describe(*key) + " size " + std::to_string(backend.Rows()) + "x" +
+         std::to_string(backend.Columns()));
     if (*key == CharacterKey('q')) return;
   }
 }
 
-void WaitForever(PosixTerminal& terminal) {
+void WaitForever(TerminalBackend& backend) {
   for (;;) {
-    while (terminal.PollKey()) {
+    while (backend.PollKey()) {
     }
-    terminal.WaitForInput(std::nullopt);
+    backend.WaitForInput(std::nullopt);
   }
 }
 
@@ -267,12 +267,12 @@ bool IsRaw(const termios& modes) {
          modes.c_cc[VTIME] == 0;
 }
 
-TEST(PosixTerminalOnPty, RawWhileRunningAndTheSameModesAfterwards) {
+TEST(TerminalBackendOnPty, RawWhileRunningAndTheSameModesAfterwards) {
   PtyChild child("xterm-256color", [] {
-    auto terminal = PosixTerminal::Open();
+    auto backend = TerminalBackend::Open();
     Mark("open");
-    EchoKeysUntilQ(*terminal);
-    terminal->Restore();
+    EchoKeysUntilQ(*backend);
+    backend->Restore();
     Mark("restored");
     return 0;
   });
@@ -285,15 +285,15 @@ TEST(PosixTerminalOnPty, RawWhileRunningAndTheSameModesAfterwards) {
   EXPECT_EQ(child.WaitForExit(), 0);
 }
 
-TEST(PosixTerminalOnPty, RestoreSendsTheResetOnceAndLeavesTheScreen) {
+TEST(TerminalBackendOnPty, RestoreSendsTheResetOnceAndLeavesTheScreen) {
   PtyChild child("linux", [] {
-    auto terminal = PosixTerminal::Open();
-    terminal->Show(FrameWithText("LAST-SCREEN", 3));
+    auto backend = TerminalBackend::Open();
+    backend->Show(FrameWithText("LAST-SCREEN", 3));
     Mark("shown");
-    terminal->Restore();
+    backend->Restore();
     Mark("restored");
-    terminal->Restore();  // the destructor restores once more: nothing more is sent
-    terminal.reset();
+    backend->Restore();  // the destructor restores once more: nothing more is sent
+    backend.reset();
     Mark("destroyed");
     return 0;
   });
@@ -306,11 +306,11 @@ TEST(PosixTerminalOnPty, RestoreSendsTheResetOnceAndLeavesTheScreen) {
   EXPECT_EQ(child.WaitForExit(), 0);
 }
 
-TEST(PosixTerminalOnPty, ControlKeysArriveAsKeysAndStopNothing) {
+TEST(TerminalBackendOnPty, ControlKeysArriveAsKeysAndStopNothing) {
   PtyChild child("xterm", [] {
-    auto terminal = PosixTerminal::Open();
+    auto backend = TerminalBackend::Open();
     Mark("open");
-    EchoKeysUntilQ(*terminal);
+    EchoKeysUntilQ(*backend);
     return 0;
   });
   ASSERT_TRUE(child.ReadUntil("open"));
@@ -330,11 +330,11 @@ TEST(PosixTerminalOnPty, ControlKeysArriveAsKeysAndStopNothing) {
   EXPECT_EQ(child.WaitForExit(), 0);
 }
 
-TEST(PosixTerminalOnPty, ALoneEscBecomesTheEscKeyAfterItsWait) {
+TEST(TerminalBackendOnPty, ALoneEscBecomesTheEscKeyAfterItsWait) {
   PtyChild child("xterm", [] {
-    auto terminal = PosixTerminal::Open();
+    auto backend = TerminalBackend::Open();
     Mark("open");
-    EchoKeysUntilQ(*terminal);
+    EchoKeysUntilQ(*backend);
     return 0;
   });
   ASSERT_TRUE(child.ReadUntil("open"));
@@ -345,16 +345,16 @@ TEST(PosixTerminalOnPty, ALoneEscBecomesTheEscKeyAfterItsWait) {
   EXPECT_EQ(child.WaitForExit(), 0);
 }
 
-TEST(PosixTerminalOnPty, KeysBeyondTheTypeAheadAreDroppedWithOneBell) {
+TEST(TerminalBackendOnPty, KeysBeyondTheTypeAheadAreDroppedWithOneBell) {
   int go[2];
   ASSERT_EQ(pipe(go), 0);
   PtyChild child("xterm", [&go] {
-    auto terminal = PosixTerminal::Open();
+    auto backend = TerminalBackend::Open();
     Mark("open");
     char byte;
     if (read(go[0], &byte, 1) != 1) return 97;  // the keys are all typed by now
     int keys = 0;
-    while (terminal->PollKey()) ++keys;
+    while (backend->PollKey()) ++keys;
     Mark("keys " + std::to_string(keys));
     return 0;
   });
@@ -369,14 +369,14 @@ TEST(PosixTerminalOnPty, KeysBeyondTheTypeAheadAreDroppedWithOneBell) {
   close(go[1]);
 }
 
-TEST(PosixTerminalOnPty, AResizeRepaintsTheLastFrameWhole) {
+TEST(TerminalBackendOnPty, AResizeRepaintsTheLastFrameWhole) {
   PtyChild child("xterm", [] {
-    auto terminal = PosixTerminal::Open();
-    terminal->Show(FrameWithText("RESIZE-MARK", 5));
+    auto backend = TerminalBackend::Open();
+    backend->Show(FrameWithText("RESIZE-MARK", 5));
     Mark("shown");
-    terminal->Show(FrameWithText("RESIZE-MARK", 5));  // unchanged: nothing sent
+    backend->Show(FrameWithText("RESIZE-MARK", 5));  // unchanged: nothing sent
     Mark("again");
-    EchoKeysUntilQ(*terminal);
+    EchoKeysUntilQ(*backend);
     return 0;
   });
   ASSERT_TRUE(child.ReadUntil("shown"));
@@ -391,16 +391,16 @@ TEST(PosixTerminalOnPty, AResizeRepaintsTheLastFrameWhole) {
   EXPECT_EQ(child.WaitForExit(), 0);
 }
 
-TEST(PosixTerminalOnPty, TonesOnAPtyRingTheBellAndFrequencyZeroIsSilent) {
+TEST(TerminalBackendOnPty, TonesOnAPtyRingTheBellAndFrequencyZeroIsSilent) {
   PtyChild child("xterm", [] {
-    auto terminal = PosixTerminal::Open();
+    auto backend = TerminalBackend::Open();
     Mark("open");
-    terminal->StartTone(0, std::chrono::milliseconds(57));
-    terminal->StopTone();
+    backend->StartTone(0, std::chrono::milliseconds(57));
+    backend->StopTone();
     Mark("silent");
-    terminal->StartTone(900, std::chrono::milliseconds(57));
+    backend->StartTone(900, std::chrono::milliseconds(57));
     Mark("tone");
-    terminal->Bell();
+    backend->Bell();
     Mark("bell");
     return 0;
   });
@@ -411,16 +411,16 @@ TEST(PosixTerminalOnPty, TonesOnAPtyRingTheBellAndFrequencyZeroIsSilent) {
   EXPECT_EQ(child.WaitForExit(), 0);
 }
 
-TEST(PosixTerminalOnPty, AHangUpEndsTheWaitWithStatusOne) {
+TEST(TerminalBackendOnPty, AHangUpEndsTheWaitWithStatusOne) {
   // The hang-up's SIGHUP is nobody's signal: with it ignored (nohup) or not, the program ends
   // as when its input ends.
   for (bool ignored : {true, false}) {
     SCOPED_TRACE(ignored ? "SIGHUP ignored" : "SIGHUP caught");
     PtyChild child("xterm", [ignored] {
       if (ignored) signal(SIGHUP, SIG_IGN);
-      auto terminal = PosixTerminal::Open();
+      auto backend = TerminalBackend::Open();
       Mark("open");
-      WaitForever(*terminal);
+      WaitForever(*backend);
       return 0;
     });
     ASSERT_TRUE(child.ReadUntil("open"));
@@ -441,12 +441,12 @@ class SynchronizedOutputTest : public ::testing::TestWithParam<SyncCase> {};
 TEST_P(SynchronizedOutputTest, FramesAreWrappedOnlyWhereTheTerminalKnowsTheMode) {
   const SyncCase c = GetParam();
   PtyChild child("xterm", [] {
-    auto terminal = PosixTerminal::Open();
+    auto backend = TerminalBackend::Open();
     Mark("open");
-    EchoKeysUntilQ(*terminal);
-    terminal->Show(FrameWithText("SYNC-MARK", 1));
+    EchoKeysUntilQ(*backend);
+    backend->Show(FrameWithText("SYNC-MARK", 1));
     Mark("shown");
-    terminal->Restore();
+    backend->Restore();
     Mark("restored");
     return 0;
   });
@@ -474,7 +474,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, SynchronizedOutputTest,
                            return "Answered" + std::string(reply.substr(reply.find(';') + 1, 1));
                          });
 
-TEST(PosixTerminalOnPty, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
+TEST(TerminalBackendOnPty, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
   // A stop signal to a process group without a parent in the session is dropped, so a small
   // "shell" stays in the session and runs the terminal in a job of its own.
   PtyChild child("xterm", [] {
@@ -484,11 +484,11 @@ TEST(PosixTerminalOnPty, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
     if (job == 0) {
       char byte;
       if (read(go[0], &byte, 1) != 1) _exit(97);
-      auto terminal = PosixTerminal::Open();
-      terminal->Show(FrameWithText("STOP-MARK", 4));
+      auto backend = TerminalBackend::Open();
+      backend->Show(FrameWithText("STOP-MARK", 4));
       Mark("pid " + std::to_string(getpid()));
       Mark("open");
-      EchoKeysUntilQ(*terminal);
+      EchoKeysUntilQ(*backend);
       return 0;
     }
     setpgid(job, job);
@@ -522,13 +522,13 @@ TEST(PosixTerminalOnPty, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
   EXPECT_EQ(child.WaitForExit(), 0);
 }
 
-TEST(PosixTerminalOnPty, AStopThatCannotStopLeavesTheTerminalRaw) {
+TEST(TerminalBackendOnPty, AStopThatCannotStopLeavesTheTerminalRaw) {
   // The child is a session leader, as a boot unit's service is: the kernel discards its stops.
   PtyChild child("xterm", [] {
-    auto terminal = PosixTerminal::Open();
-    terminal->Show(FrameWithText("RAW-MARK", 4));
+    auto backend = TerminalBackend::Open();
+    backend->Show(FrameWithText("RAW-MARK", 4));
     Mark("open");
-    EchoKeysUntilQ(*terminal);
+    EchoKeysUntilQ(*backend);
     return 0;
   });
   ASSERT_TRUE(child.ReadUntil("open"));
@@ -549,7 +549,7 @@ TEST(PosixTerminalOnPty, AStopThatCannotStopLeavesTheTerminalRaw) {
   EXPECT_EQ(child.WaitForExit(), 0);
 }
 
-TEST(PosixTerminalOnPty, AStopDiscardedAfterTheShellWentAwayTakesTheTerminalAgain) {
+TEST(TerminalBackendOnPty, AStopDiscardedAfterTheShellWentAwayTakesTheTerminalAgain) {
   // A shell's job, so that a stop could stop it at the start; then the shell goes away and the
   // job's group is orphaned: the kernel discards the stop that the handler passes on.
   PtyChild child("xterm", [] {
@@ -560,12 +560,12 @@ TEST(PosixTerminalOnPty, AStopDiscardedAfterTheShellWentAwayTakesTheTerminalAgai
       signal(SIGHUP, SIG_IGN);  // the shell's end sends one
       char byte;
       if (read(go[0], &byte, 1) != 1) _exit(97);
-      auto terminal = PosixTerminal::Open();
-      terminal->Show(FrameWithText("ORPHAN-MARK", 4));
+      auto backend = TerminalBackend::Open();
+      backend->Show(FrameWithText("ORPHAN-MARK", 4));
       Mark("pid " + std::to_string(getpid()));
       Mark("open");
       if (write(opened[1], "!", 1) != 1) _exit(97);
-      EchoKeysUntilQ(*terminal);
+      EchoKeysUntilQ(*backend);
       _exit(0);
     }
     setpgid(job, job);
@@ -593,21 +593,21 @@ TEST(PosixTerminalOnPty, AStopDiscardedAfterTheShellWentAwayTakesTheTerminalAgai
   EXPECT_TRUE(child.ReadUntil("key C97 size 25x80"));
 }
 
-TEST(PosixTerminalOnPty, TheWayOutEndsWhileTheOutputIsStopped) {
+TEST(TerminalBackendOnPty, TheWayOutEndsWhileTheOutputIsStopped) {
   // With the output stopped, the reset cannot go out and the output never drains: the way out
   // gives up on both and ends, and a SIGTERM meanwhile is not held for ever either.
   for (bool withSignal : {false, true}) {
     SCOPED_TRACE(withSignal ? "SIGTERM during the way out" : "the way out alone");
     PtyChild child("xterm", [] {
-      auto terminal = PosixTerminal::Open();
-      terminal->Show(FrameWithText("STOPPED-MARK", 2));
+      auto backend = TerminalBackend::Open();
+      backend->Show(FrameWithText("STOPPED-MARK", 2));
       Mark("open");
       for (;;) {  // no marks from here: they would wait for the output too
-        const auto key = terminal->PollKey();
+        const auto key = backend->PollKey();
         if (key == CharacterKey('q')) break;
-        if (!key) terminal->WaitForInput(std::nullopt);
+        if (!key) backend->WaitForInput(std::nullopt);
       }
-      terminal->Restore();
+      backend->Restore();
       return 0;
     });
     ASSERT_TRUE(child.ReadUntil("open"));
@@ -642,10 +642,10 @@ class SignalRestoreTest : public ::testing::TestWithParam<SignalCase> {};
 TEST_P(SignalRestoreTest, RestoresThenDiesOfTheSignal) {
   const SignalCase c = GetParam();
   PtyChild child("xterm", [] {
-    auto terminal = PosixTerminal::Open();
-    terminal->Show(FrameWithText("BEFORE-SIGNAL", 2));
+    auto backend = TerminalBackend::Open();
+    backend->Show(FrameWithText("BEFORE-SIGNAL", 2));
     Mark("shown");
-    WaitForever(*terminal);
+    WaitForever(*backend);
     return 0;
   });
   ASSERT_TRUE(child.ReadUntil("shown"));
@@ -676,9 +676,9 @@ INSTANTIATE_TEST_SUITE_P(
       return name ? std::string(name) : "Signal" + std::to_string(test.param.signal);
     });
 
-TEST(PosixTerminalOnPty, ACrashInsideTheProgramRestoresToo) {
+TEST(TerminalBackendOnPty, ACrashInsideTheProgramRestoresToo) {
   PtyChild child("xterm", [] {
-    auto terminal = PosixTerminal::Open();
+    auto backend = TerminalBackend::Open();
     Mark("shown");
     std::abort();
     return 0;
@@ -702,15 +702,15 @@ Frame ClearedFrame(Attribute attribute, std::string_view text, int row) {
   return frame;
 }
 
-TEST(PosixTerminalOnPty, ASmallTerminalShowsTheNoticeThenTheScreenOnceLargeEnough) {
+TEST(TerminalBackendOnPty, ASmallTerminalShowsTheNoticeThenTheScreenOnceLargeEnough) {
   PtyChild child("xterm", 20, 60, [] {
-    auto terminal = PosixTerminal::Open();
-    terminal->Show(FrameWithText("SMALL-MARK", 3));
+    auto backend = TerminalBackend::Open();
+    backend->Show(FrameWithText("SMALL-MARK", 3));
     Mark("shown");
-    EchoKeysUntilQ(*terminal);
-    terminal->Show(FrameWithText("SMALL-MARK", 3));
+    EchoKeysUntilQ(*backend);
+    backend->Show(FrameWithText("SMALL-MARK", 3));
     Mark("last");
-    terminal->Restore();
+    backend->Restore();
     Mark("restored");
     return 0;
   });
@@ -740,15 +740,15 @@ TEST(PosixTerminalOnPty, ASmallTerminalShowsTheNoticeThenTheScreenOnceLargeEnoug
   EXPECT_EQ(child.WaitForExit(), 0);
 }
 
-TEST(PosixTerminalOnPty, WhileTheNoticeShowsEveryWayOutRestoresAsBefore) {
+TEST(TerminalBackendOnPty, WhileTheNoticeShowsEveryWayOutRestoresAsBefore) {
   for (int signal : {0, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
     PtyChild child("xterm", 10, 40, [] {
-      auto terminal = PosixTerminal::Open();
-      terminal->Show(FrameWithText("HIDDEN", 3));
+      auto backend = TerminalBackend::Open();
+      backend->Show(FrameWithText("HIDDEN", 3));
       Mark("shown");
-      EchoKeysUntilQ(*terminal);
-      terminal->Restore();
+      EchoKeysUntilQ(*backend);
+      backend->Restore();
       return 0;
     });
     ASSERT_TRUE(child.ReadUntil("shown"));
@@ -771,15 +771,15 @@ TEST(PosixTerminalOnPty, WhileTheNoticeShowsEveryWayOutRestoresAsBefore) {
   }
 }
 
-TEST(PosixTerminalOnPty, ALargerTerminalShowsTheClearColourBeyondTheScreenAndRestoresAsBefore) {
+TEST(TerminalBackendOnPty, ALargerTerminalShowsTheClearColourBeyondTheScreenAndRestoresAsBefore) {
   PtyChild child("xterm", 30, 100, [] {
-    auto terminal = PosixTerminal::Open();
-    terminal->Show(ClearedFrame(MakeAttribute(3, 1, false), "LARGE-MARK", 2));
+    auto backend = TerminalBackend::Open();
+    backend->Show(ClearedFrame(MakeAttribute(3, 1, false), "LARGE-MARK", 2));
     Mark("shown");
-    terminal->Show(ClearedFrame(MakeAttribute(14, 4, false), "LARGE-MARK", 2));
+    backend->Show(ClearedFrame(MakeAttribute(14, 4, false), "LARGE-MARK", 2));
     Mark("recleared");
-    EchoKeysUntilQ(*terminal);
-    terminal->Restore();
+    EchoKeysUntilQ(*backend);
+    backend->Restore();
     Mark("restored");
     return 0;
   });
@@ -839,18 +839,18 @@ struct KeyStream {
 
 // Reports every key as a marker until the input ends, then shows that the end stays an end
 // without blocking.
-int EchoKeysUntilTheEnd(PosixTerminal& terminal) {
+int EchoKeysUntilTheEnd(TerminalBackend& backend) {
   try {
-    EchoKeysUntilQ(terminal);
+    EchoKeysUntilQ(backend);
   } catch (const InputEnded&) {
     Mark("ended");
-    terminal.WaitForInput(std::nullopt);  // returns at once
+    backend.WaitForInput(std::nullopt);  // returns at once
     try {
-      terminal.PollKey();
+      backend.PollKey();
     } catch (const InputEnded&) {
       Mark("ended again");
     }
-    terminal.Restore();
+    backend.Restore();
     return 1;
   }
   return 0;
@@ -860,10 +860,10 @@ TEST(RedirectedInput, KeysFromAPipeAreDecodedAndTheTerminalOnOutputKeepsItsModes
   KeyStream keys;
   PtyChild child("xterm", 25, 80, [&keys] {
     keys.BecomeStandardInput();
-    auto terminal = PosixTerminal::Open();
-    terminal->Show(FrameWithText("PIPED-MARK", 1));
+    auto backend = TerminalBackend::Open();
+    backend->Show(FrameWithText("PIPED-MARK", 1));
     Mark("open");
-    return EchoKeysUntilTheEnd(*terminal);
+    return EchoKeysUntilTheEnd(*backend);
   });
   close(keys.read);
   keys.read = -1;
@@ -969,10 +969,10 @@ TEST(RedirectedInput, WithNoTerminalAnywhereTheFramesGoToStandardOutputAsOn80x25
   keys.Send("\x1b[Bz");
   keys.CloseWrite();
   const pid_t pid = RunWithoutTerminal(keys.read, output[1], [] {
-    auto terminal = PosixTerminal::Open();
-    terminal->Show(FrameWithText("PIPE-MARK", 2));
+    auto backend = TerminalBackend::Open();
+    backend->Show(FrameWithText("PIPE-MARK", 2));
     Mark("shown");
-    return EchoKeysUntilTheEnd(*terminal);
+    return EchoKeysUntilTheEnd(*backend);
   });
   close(output[1]);
   const std::string all = ReadToTheEnd(output[0]);
@@ -992,15 +992,15 @@ TEST(RedirectedInput, TakesFromTheStreamOnlyTheBytesOfTheKeysItRead) {
   ASSERT_EQ(pipe(output), 0);
   keys.Send("\x1b[Drest");
   const pid_t pid = RunWithoutTerminal(keys.read, output[1], [] {
-    auto terminal = PosixTerminal::Open();
+    auto backend = TerminalBackend::Open();
     for (;;) {
-      if (const auto key = terminal->PollKey()) {
+      if (const auto key = backend->PollKey()) {
         Mark("key " + Describe(*key));
         break;
       }
-      terminal->WaitForInput(std::nullopt);
+      backend->WaitForInput(std::nullopt);
     }
-    terminal->Restore();
+    backend->Restore();
     return 0;
   });
   close(output[1]);
@@ -1018,7 +1018,7 @@ TEST(RedirectedInput, NoTerminalAndNoReadableInputIsFatal) {
   const int writeOnly = open("/dev/null", O_WRONLY);
   for (int input : {-1, writeOnly}) {
     const pid_t pid = RunWithoutTerminal(input, output[1], [] {
-      PosixTerminal::Open();
+      TerminalBackend::Open();
       return 0;
     });
     EXPECT_EQ(ExitStatusOf(pid), 42) << input;
@@ -1030,9 +1030,9 @@ TEST(RedirectedInput, NoTerminalAndNoReadableInputIsFatal) {
 }
 
 // Waits for keys until the end, and tells by the exit status why it came: 10 and the cause.
-int StatusOfTheEnd(PosixTerminal& terminal) {
+int StatusOfTheEnd(TerminalBackend& backend) {
   try {
-    WaitForever(terminal);
+    WaitForever(backend);
   } catch (const InputEnded& ended) {
     return 10 + static_cast<int>(ended.cause);
   }
@@ -1059,8 +1059,8 @@ TEST(RedirectedInput, TheEndSaysWhetherTheInputEndedOrTheOutputWent) {
     const int frames = c.output ? open(c.output, O_WRONLY | O_CLOEXEC) : output[1];
     const pid_t pid = RunWithoutTerminal(keys.read, frames, [] {
       try {
-        auto terminal = PosixTerminal::Open();
-        return StatusOfTheEnd(*terminal);
+        auto backend = TerminalBackend::Open();
+        return StatusOfTheEnd(*backend);
       } catch (const InputEnded& ended) {
         return 10 + static_cast<int>(ended.cause);
       }
@@ -1073,12 +1073,12 @@ TEST(RedirectedInput, TheEndSaysWhetherTheInputEndedOrTheOutputWent) {
   }
 }
 
-TEST(PosixTerminalOnPty, AHangUpSaysSo) {
+TEST(TerminalBackendOnPty, AHangUpSaysSo) {
   PtyChild child("xterm", [] {
     signal(SIGHUP, SIG_IGN);
-    auto terminal = PosixTerminal::Open();
+    auto backend = TerminalBackend::Open();
     Mark("open");
-    return StatusOfTheEnd(*terminal);
+    return StatusOfTheEnd(*backend);
   });
   ASSERT_TRUE(child.ReadUntil("open"));
   child.HangUp();
@@ -1094,12 +1094,12 @@ TEST(RedirectedInput, AWaitWithADeadlineEndsAtIt) {
   ASSERT_EQ(pipe(output), 0);
   const pid_t pid = RunWithoutTerminal(keys.read, output[1], [&keys] {
     close(keys.write);  // only the parent's end keeps the stream open
-    auto terminal = PosixTerminal::Open();
-    const TimePoint deadline = terminal->Now() + std::chrono::milliseconds(100);
-    terminal->WaitForInput(deadline);
-    const bool keyless = !terminal->PollKey().has_value();
-    const bool inTime = terminal->Now() >= deadline;
-    terminal->Restore();
+    auto backend = TerminalBackend::Open();
+    const TimePoint deadline = backend->Now() + std::chrono::milliseconds(100);
+    backend->WaitForInput(deadline);
+    const bool keyless = !backend->PollKey().has_value();
+    const bool inTime = backend->Now() >= deadline;
+    backend->Restore();
     return keyless && inTime ? 0 : 1;
   });
   close(output[1]);

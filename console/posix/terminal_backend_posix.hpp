@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "console/console_backend.hpp"
 #include "console/failure.hpp"
 #include "console/posix/signals_posix.hpp"
 #include "console/posix/speaker_posix.hpp"
 #include "console/posix/tty_posix.hpp"
 #include "console/posix/vcs_posix.hpp"
-#include "console/terminal.hpp"
 #include "console/terminal/key_input.hpp"
 #include "console/terminal/renderer.hpp"
 #include "console/terminal/screen_memory.hpp"
@@ -19,16 +19,17 @@
 
 namespace halvoren {
 
-// The controlling terminal as the console's display, keyboard and speaker; or, where standard
-// input is no terminal, the redirected form: keys decoded from the bytes of standard input as
-// if a terminal had sent them, frames to standard output. The end of the input, like a
-// hang-up, throws InputEnded once the keys read before it are handed out.
-class PosixTerminal : public Terminal {
+// The console's backend on a POSIX terminal: the controlling terminal as the display, keyboard
+// and speaker; or, where standard input is no terminal, the redirected form: keys decoded from
+// the bytes of standard input as if a terminal had sent them, frames to standard output. The
+// end of the input, like a hang-up, throws InputEnded once the keys read before it are handed
+// out.
+class TerminalBackend : public ConsoleBackend {
  public:
   // Takes over the terminal: raw mode, the setup, the signal handlers. Throws FatalFailure
   // when there is no terminal and no readable standard input.
-  static std::unique_ptr<PosixTerminal> Open();
-  ~PosixTerminal() override;
+  static std::unique_ptr<TerminalBackend> Open();
+  ~TerminalBackend() override;
 
   std::optional<KeyEvent> PollKey() override;
   void Show(const Frame& frame) override;
@@ -55,7 +56,7 @@ class PosixTerminal : public Terminal {
   int Columns() const { return columns_; }
 
  private:
-  PosixTerminal(Tty tty, TerminalTraits traits, TakeOverModes modes);
+  TerminalBackend(Tty tty, TerminalTraits traits, TakeOverModes modes);
 
   void TakeOver();
   // Asks the terminal's size and tells the renderer.

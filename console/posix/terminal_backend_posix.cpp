@@ -1,4 +1,4 @@
-#include "console/posix/terminal_posix.hpp"
+#include "console/posix/terminal_backend_posix.hpp"
 
 #include <poll.h>
 #include <time.h>
@@ -54,29 +54,29 @@ std::optional<std::uint8_t> EraseByte(const std::optional<termios>& saved) {
 
 }  // namespace
 
-std::unique_ptr<PosixTerminal> PosixTerminal::Open() {
+std::unique_ptr<TerminalBackend> TerminalBackend::Open() {
   Tty tty = Tty::Open();
   const char* term = std::getenv("TERM");
   const std::string_view termName = term != nullptr ? term : "";
   const TerminalTraits traits = TraitsForTerm(termName, LocaleIsUtf8());
-  std::unique_ptr<PosixTerminal> terminal(
-      new PosixTerminal(std::move(tty), traits, TakeOverModesForTerm(termName)));
-  terminal->TakeOver();
-  return terminal;
+  std::unique_ptr<TerminalBackend> backend(
+      new TerminalBackend(std::move(tty), traits, TakeOverModesForTerm(termName)));
+  backend->TakeOver();
+  return backend;
 }
 
-PosixTerminal::PosixTerminal(Tty tty, TerminalTraits traits, TakeOverModes modes)
+TerminalBackend::TerminalBackend(Tty tty, TerminalTraits traits, TakeOverModes modes)
     : tty_(std::move(tty)),
       speaker_(tty_.OutputFd()),
       keys_(DecoderOptionsFor(traits, EraseByte(tty_.SavedModes()))),
       renderer_(traits),
       takeOverModes_(modes) {}
 
-PosixTerminal::~PosixTerminal() {
+TerminalBackend::~TerminalBackend() {
   Restore();
 }
 
-void PosixTerminal::TakeOver() {
+void TerminalBackend::TakeOver() {
   // The handlers know how to restore before the terminal has anything to restore.
   ArmEmergencyRestore();
   if (!tty_.EnterRawMode(Tty::TypedBefore::Drop)) {
@@ -90,7 +90,7 @@ void PosixTerminal::TakeOver() {
   if (!tty_.Redirected()) screenMemory_ = ScreenMemoryWatch::Open(tty_.OutputFd());
 }
 
-void PosixTerminal::MendScreen() {
+void TerminalBackend::MendScreen() {
   if (!screenMemory_) return;
   // Read even with nothing to mend: reading ends the wake, which would come back at once.
   std::optional<ScreenMemory> shown = screenMemory_->Read();
@@ -106,7 +106,7 @@ void PosixTerminal::MendScreen() {
   Write(renderer_.Render(*drawn));
 }
 
-void PosixTerminal::TakeSize() {
+void TerminalBackend::TakeSize() {
   // An output that is no terminal gets the frames as on one of exactly 80 x 25.
   const auto size = tty_.Size();
   rows_ = size ? size->ws_row : 0;
@@ -114,7 +114,7 @@ void PosixTerminal::TakeSize() {
   renderer_.SetTerminalSize(rows_, columns_);
 }
 
-void PosixTerminal::ArmEmergencyRestore() {
+void TerminalBackend::ArmEmergencyRestore() {
   EmergencyRestore restore;
   restore.fd = tty_.OutputFd();
   restore.writeFd = tty_.OwnOutputFd();
@@ -125,7 +125,7 @@ void PosixTerminal::ArmEmergencyRestore() {
   signals_.Arm(restore);
 }
 
-void PosixTerminal::Restore() {
+void TerminalBackend::Restore() {
   if (restored_) return;
   restored_ = true;
   SignalsHeld held;  // no handler restores at the same time, nor after us
@@ -137,22 +137,22 @@ void PosixTerminal::Restore() {
   tty_.RestoreModes(kMostWaitForTheDrain);
 }
 
-void PosixTerminal::HangUp(InputEnded::Cause cause) {
+void TerminalBackend::HangUp(InputEnded::Cause cause) {
   hungUp_ = true;
   Restore();
   throw InputEnded{cause};
 }
 
-void PosixTerminal::Write(std::string_view bytes) {
+void TerminalBackend::Write(std::string_view bytes) {
   if (hungUp_ || bytes.empty()) return;
   if (!tty_.WriteAll(bytes)) HangUp(InputEnded::Cause::OutputGone);
 }
 
-void PosixTerminal::RepaintLastShown() {
+void TerminalBackend::RepaintLastShown() {
   Write(renderer_.RenderAgain());
 }
 
-void PosixTerminal::HandleSignalEvents() {
+void TerminalBackend::HandleSignalEvents() {
   signals_.Drain();
   if (restored_) return;
   if (signals_.TakeHungUp()) HangUp(InputEnded::Cause::HangUp);
@@ -172,7 +172,7 @@ void PosixTerminal::HandleSignalEvents() {
   if (repaint) RepaintLastShown();
 }
 
-void PosixTerminal::ReadInput() {
+void TerminalBackend::ReadInput() {
   // A stream is read byte by byte and only up to the end of a key: what the program does not
   // take stays in the stream for whoever reads it next.
   if (tty_.Redirected()) {
@@ -188,7 +188,7 @@ void PosixTerminal::ReadInput() {
   }
 }
 
-bool PosixTerminal::ReadSome(std::size_t most) {
+bool TerminalBackend::ReadSome(std::size_t most) {
   std::string bytes;
   const Tty::ReadResult result = tty_.ReadAvailable(bytes, most);
   if (!bytes.empty()) {
@@ -200,18 +200,18 @@ bool PosixTerminal::ReadSome(std::size_t most) {
   return result == Tty::ReadResult::Data;
 }
 
-void PosixTerminal::SoundDueRefusal() {
+void TerminalBackend::SoundDueRefusal() {
   if (keys_.TakeToneDue()) StartTone(kRefusalFrequency, kRefusalLength);
 }
 
-void PosixTerminal::EndOfInput() {
+void TerminalBackend::EndOfInput() {
   // A terminal that hangs up takes its screen along; a stream that ends leaves the output
   // there for the program's own way out.
   if (!tty_.Redirected()) HangUp(InputEnded::Cause::HangUp);
   throw InputEnded{InputEnded::Cause::InputEnd};
 }
 
-void PosixTerminal::TakeTerminalReplies() {
+void TerminalBackend::TakeTerminalReplies() {
   while (const auto report = keys_.TakeModeReport()) {
     if (!SaysSynchronizedOutputIsKnown(*report) || renderer_.Traits().synchronizedOutput) continue;
     renderer_.EnableSynchronizedOutput();
@@ -219,7 +219,7 @@ void PosixTerminal::TakeTerminalReplies() {
   }
 }
 
-std::optional<KeyEvent> PosixTerminal::PollKey() {
+std::optional<KeyEvent> TerminalBackend::PollKey() {
   HandleSignalEvents();
   ReadInput();
   const std::optional<KeyEvent> key = keys_.Take(Now(), inputEnded_);
@@ -230,7 +230,7 @@ std::optional<KeyEvent> PosixTerminal::PollKey() {
   return std::nullopt;
 }
 
-void PosixTerminal::WaitForInput(std::optional<TimePoint> deadline) {
+void TerminalBackend::WaitForInput(std::optional<TimePoint> deadline) {
   for (;;) {
     HandleSignalEvents();
     if (keys_.Ready() || inputEnded_) return;
@@ -260,7 +260,7 @@ void PosixTerminal::WaitForInput(std::optional<TimePoint> deadline) {
   }
 }
 
-void PosixTerminal::SleepUntil(TimePoint until) {
+void TerminalBackend::SleepUntil(TimePoint until) {
   if (screenMemory_) {
     SleepWatchingTheScreen(until);
     return;
@@ -274,7 +274,7 @@ void PosixTerminal::SleepUntil(TimePoint until) {
   }
 }
 
-void PosixTerminal::SleepWatchingTheScreen(TimePoint until) {
+void TerminalBackend::SleepWatchingTheScreen(TimePoint until) {
   for (;;) {
     HandleSignalEvents();
     MendScreen();
@@ -291,38 +291,38 @@ void PosixTerminal::SleepWatchingTheScreen(TimePoint until) {
   }
 }
 
-std::string PosixTerminal::Name() const {
+std::string TerminalBackend::Name() const {
   if (tty_.Redirected()) return "standard input";
   char name[256];
   if (ttyname_r(tty_.InputFd(), name, sizeof name) != 0) return "the terminal";
   return name;
 }
 
-TimePoint PosixTerminal::Now() {
+TimePoint TerminalBackend::Now() {
   return MonotonicClock::now();
 }
 
-void PosixTerminal::Show(const Frame& frame) {
+void TerminalBackend::Show(const Frame& frame) {
   HandleSignalEvents();
   Write(renderer_.Render(frame));
 }
 
-void PosixTerminal::Repaint(const Frame& frame) {
+void TerminalBackend::Repaint(const Frame& frame) {
   HandleSignalEvents();
   renderer_.Invalidate();
   Write(renderer_.Render(frame));
 }
 
-void PosixTerminal::Bell() {
+void TerminalBackend::Bell() {
   Write(kBell);
 }
 
-void PosixTerminal::StartTone(int frequency, std::chrono::microseconds length) {
+void TerminalBackend::StartTone(int frequency, std::chrono::microseconds length) {
   keys_.ToneUntil(Now() + length);
   if (!speaker_.StartTone(frequency, length)) Bell();
 }
 
-void PosixTerminal::StopTone() {
+void TerminalBackend::StopTone() {
   speaker_.Stop();
 }
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/terminal.hpp"
+#include "console/console_backend.hpp"
 
 namespace halvoren::testing {
 
@@ -17,9 +17,9 @@ struct OutOfKeys : std::exception {
   const char* what() const noexcept override { return "the key script ran out"; }
 };
 
-// An in-memory terminal: scripted keys, a fake monotonic clock that moves only when the
+// An in-memory console backend: scripted keys, a fake monotonic clock that moves only when the
 // program waits, and a record of the frames shown and the sounds made.
-class FakeTerminal : public Terminal {
+class FakeBackend : public ConsoleBackend {
  public:
   struct Sound {
     enum class Kind { Bell, Tone, Stop };

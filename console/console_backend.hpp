@@ -27,12 +27,13 @@ constexpr KeyEvent ExtendedKey(std::uint8_t scan) {
   return {KeyEvent::Kind::Extended, scan};
 }
 
-// What the console needs from the machine it runs on: a display that shows frames, a keyboard,
-// a speaker and a monotonic clock. The real one drives a POSIX terminal; tests use an
-// in-memory one with scripted keys and a fake clock.
-class Terminal {
+// The console's backend: what the console needs from the machine it runs on, a display that
+// shows frames, a keyboard, a speaker and a monotonic clock. The real one (TerminalBackend)
+// drives a POSIX terminal; tests use an in-memory one (FakeBackend) with scripted keys and a
+// fake clock.
+class ConsoleBackend {
  public:
-  virtual ~Terminal() = default;
+  virtual ~ConsoleBackend() = default;
 
   // The next key, if one is complete; returns at once.
   virtual std::optional<KeyEvent> PollKey() = 0;
