@@ -59,10 +59,10 @@ TEST_F(FatalReportTest, InteractiveReportPausesAndIgnoresKeysTypedAhead) {
 // A backend whose operator types one key once the report waits for it.
 class KeyWhenAsked : public FakeBackend {
  public:
-  void WaitForInput(std::optional<TimePoint> deadline) override {
+  void SleepUntilInput(std::optional<TimePoint> deadline) override {
     if (!typed_) TypeText("k");
     typed_ = true;
-    FakeBackend::WaitForInput(deadline);
+    FakeBackend::SleepUntilInput(deadline);
   }
 
  private:

@@ -427,9 +427,9 @@ TEST(Trap, EveryFailureOnceArmedBringsTheErrorScreen) {
 // Fails the console's wait while the error screen shows.
 class FailingOnTheErrorScreen : public StoryBackend {
  public:
-  void WaitForInput(std::optional<TimePoint> deadline) override {
+  void SleepUntilInput(std::optional<TimePoint> deadline) override {
     if (Classify(LastShown()) == "error") throw Failure(kIllegalFunctionCall);
-    StoryBackend::WaitForInput(deadline);
+    StoryBackend::SleepUntilInput(deadline);
   }
 };
 

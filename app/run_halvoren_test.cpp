@@ -26,9 +26,9 @@ using Cause = InputEnded::Cause;
 // script has simply run out.
 class EndingBackend : public StoryBackend {
  public:
-  void WaitForInput(std::optional<TimePoint> deadline) override {
+  void SleepUntilInput(std::optional<TimePoint> deadline) override {
     if (KeysLeft() == 0 && end) throw InputEnded{*end};
-    StoryBackend::WaitForInput(deadline);
+    StoryBackend::SleepUntilInput(deadline);
   }
   std::optional<Cause> end;
 };

@@ -38,7 +38,7 @@ class RenderingBackend : public ConsoleBackend {
     renderer_.Invalidate();
     Show(frame);
   }
-  void WaitForInput(std::optional<TimePoint>) override {
+  void SleepUntilInput(std::optional<TimePoint>) override {
     if (steps_.empty()) throw std::logic_error("the script ended without Enter");
   }
   void SleepUntil(TimePoint until) override { now_ = until; }

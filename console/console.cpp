@@ -96,18 +96,6 @@ std::optional<KeyEvent> Console::PollKey() {
   return key;
 }
 
-void Console::WaitForInput() {
-  std::optional<TimePoint> deadline;
-  if (keyWaitLimit_) {
-    if (!waitingSince_) waitingSince_ = backend_.Now();
-    deadline = *waitingSince_ + *keyWaitLimit_;
-    // Only once a poll has found no key: a key that came in time is always taken.
-    if (backend_.Now() >= *deadline) throw InputEnded{InputEnded::Cause::NoKeyInTime};
-  }
-  ShowFrame();
-  backend_.WaitForInput(deadline);
-}
-
 void Console::LimitKeyWaits(std::chrono::milliseconds limit) {
   keyWaitLimit_ = limit;
   waitingSince_.reset();
@@ -129,7 +117,7 @@ Text Console::WaitKey() {
   for (;;) {
     const std::optional<KeyEvent> key = PollKey();
     if (!key) {
-      WaitForInput();
+      ShowAndSleepUntilInput();
       continue;
     }
     if (IsCtrlL(*key)) {
@@ -142,8 +130,16 @@ Text Console::WaitKey() {
   }
 }
 
-void Console::WaitForKey() {
-  WaitForInput();
+void Console::ShowAndSleepUntilInput() {
+  std::optional<TimePoint> deadline;
+  if (keyWaitLimit_) {
+    if (!waitingSince_) waitingSince_ = backend_.Now();
+    deadline = *waitingSince_ + *keyWaitLimit_;
+    // Only once a poll has found no key: a key that came in time is always taken.
+    if (backend_.Now() >= *deadline) throw InputEnded{InputEnded::Cause::NoKeyInTime};
+  }
+  ShowFrame();
+  backend_.SleepUntilInput(deadline);
 }
 
 bool Console::ToneSounding() {

@@ -35,12 +35,13 @@ class Console {
   Text ReadKey();
   // Waits for a key and gives one character: 0 alone for a recognised extended key.
   Text WaitKey();
-  // Blocks, showing the current frame first, until ReadKey may have a key. For key loops.
-  void WaitForKey();
+  // Shows the current frame, then sleeps until ReadKey may have a key: for the key loops that
+  // read with ReadKey.
+  void ShowAndSleepUntilInput();
   // From now on a wait for a key that sees no key for this long ends the input: WaitKey and
-  // WaitForKey throw InputEnded (NoKeyInTime). The time counts from the first wait after the
-  // last key, so the time the program itself takes is not counted. Without it, waits last
-  // as long as they must.
+  // ShowAndSleepUntilInput throw InputEnded (NoKeyInTime). The time counts from the first wait
+  // after the last key, so the time the program itself takes is not counted. Without it, waits
+  // last as long as they must.
   void LimitKeyWaits(std::chrono::milliseconds limit);
 
   // Waits for a sounding tone to end, then sounds the bell.
@@ -65,8 +66,6 @@ class Console {
   void ShowFrame();
   void RepaintNow();
   void WaitForToneToEnd();
-  // Shows the current frame and waits for input, until the key wait's limit at most.
-  void WaitForInput();
   // Hands a key from the backend on, and starts the count of the next wait afresh.
   std::optional<KeyEvent> PollKey();
   // Whether a tone (or the silence of a frequency-0 tone) still occupies the speaker.

@@ -42,9 +42,9 @@ class ConsoleBackend {
   // Makes the display show the frame by drawing all of it, whatever it shows now: other
   // writers (the kernel, systemd, wall) may have changed it.
   virtual void Repaint(const Frame& frame) = 0;
-  // Blocks until a key may be ready, or until the deadline when one is given. Costs no CPU
-  // while it waits.
-  virtual void WaitForInput(std::optional<TimePoint> deadline) = 0;
+  // Sleeps until a key may be ready, or until the deadline when one is given. Costs no CPU
+  // while it sleeps.
+  virtual void SleepUntilInput(std::optional<TimePoint> deadline) = 0;
   // Blocks until the given moment of the monotonic clock.
   virtual void SleepUntil(TimePoint until) = 0;
   virtual TimePoint Now() = 0;

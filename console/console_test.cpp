@@ -276,10 +276,10 @@ TEST_F(ConsoleTest, WaitKeyOnlyUnknownKeysGoesOnWaiting) {
   EXPECT_EQ(backend.FramesShown(), 1);
 }
 
-TEST_F(ConsoleTest, WaitForKeyShowsThenWaits) {
+TEST_F(ConsoleTest, ShowAndSleepUntilInputShowsThenWaits) {
   console.PrintText("x");
   backend.TypeText("k");
-  console.WaitForKey();
+  console.ShowAndSleepUntilInput();
   EXPECT_EQ(backend.FramesShown(), 1);
   EXPECT_EQ(backend.Waits(), 1);
   EXPECT_EQ(backend.LastShown().At(1, 1).code, 'x');
@@ -295,13 +295,13 @@ using std::chrono::seconds;
 class KeyLaterBackend : public FakeBackend {
  public:
   KeyLaterBackend(TimePoint at, std::uint8_t key) : at_(at), key_(key) {}
-  void WaitForInput(std::optional<TimePoint> deadline) override {
+  void SleepUntilInput(std::optional<TimePoint> deadline) override {
     if (!typed_ && (!deadline || at_ <= *deadline)) {
       SleepUntil(at_);
       TypeText(std::string(1, static_cast<char>(key_)));
       typed_ = true;
     }
-    FakeBackend::WaitForInput(deadline);
+    FakeBackend::SleepUntilInput(deadline);
   }
 
  private:
@@ -315,7 +315,7 @@ TEST(KeyWaitLimit, EndsTheWaitOnlyWhenNoKeyCameInTime) {
   const struct {
     const char* name;
     seconds keyAt;
-    bool editorLoop;  // ReadKey and WaitForKey, as the editor waits, instead of WaitKey
+    bool editorLoop;  // ReadKey and ShowAndSleepUntilInput, as the editor waits, instead of WaitKey
     bool keyTaken;
   } cases[] = {
       {"key just in time", seconds{30}, false, true},
@@ -333,7 +333,7 @@ TEST(KeyWaitLimit, EndsTheWaitOnlyWhenNoKeyCameInTime) {
       if (!c.editorLoop) return console.WaitKey();
       for (;;) {
         if (Text k = console.ReadKey(); !k.empty()) return k;
-        console.WaitForKey();
+        console.ShowAndSleepUntilInput();
       }
     };
     if (c.keyTaken) {
@@ -599,20 +599,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The fake backend itself ----------------------------------------------------------------
 
-TEST(FakeBackend, WaitForInputReturnsWhileKeysAreQueued) {
+TEST(FakeBackend, SleepUntilInputReturnsWhileKeysAreQueued) {
   FakeBackend backend;
   backend.TypeText("a");
-  backend.WaitForInput(std::nullopt);
-  backend.WaitForInput(TimePoint{} + microseconds{500});
+  backend.SleepUntilInput(std::nullopt);
+  backend.SleepUntilInput(TimePoint{} + microseconds{500});
   EXPECT_EQ(backend.Waits(), 2);
   EXPECT_EQ(backend.Now(), TimePoint{}) << "waiting for a key takes no fake time";
 }
 
-TEST(FakeBackend, WaitForInputWithADeadlineAndNoKeyMovesTheClockToIt) {
+TEST(FakeBackend, SleepUntilInputWithADeadlineAndNoKeyMovesTheClockToIt) {
   FakeBackend backend;
-  backend.WaitForInput(TimePoint{} + microseconds{500});
+  backend.SleepUntilInput(TimePoint{} + microseconds{500});
   EXPECT_EQ(backend.Now(), TimePoint{} + microseconds{500});
-  backend.WaitForInput(TimePoint{} + microseconds{100});  // a deadline passed: at once
+  backend.SleepUntilInput(TimePoint{} + microseconds{100});  // a deadline passed: at once
   EXPECT_EQ(backend.Now(), TimePoint{} + microseconds{500});
 }
 
@@ -627,7 +627,7 @@ TEST(FakeBackend, SleepUntilNeverGoesBack) {
 
 TEST(FakeBackend, OutOfKeysWhenTheScriptHasNoneLeft) {
   FakeBackend backend;
-  EXPECT_THROW(backend.WaitForInput(std::nullopt), OutOfKeys);
+  EXPECT_THROW(backend.SleepUntilInput(std::nullopt), OutOfKeys);
 }
 
 }  // namespace

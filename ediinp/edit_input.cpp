@@ -14,12 +14,13 @@ constexpr int kLastFieldEnd = 79;  // keeps the field's last cell at column 78 a
 constexpr int kDoesNotFit = -2;
 constexpr int kBadWidthOrText = -3;
 
-// Blocks until a key comes, without spinning: an empty read waits in the console for input.
+// Blocks until a key comes, without spinning: after an empty read the console shows the screen
+// and sleeps until input comes.
 Text NextKey(Console& console) {
   for (;;) {
     Text key = console.ReadKey();
     if (!key.empty()) return key;
-    console.WaitForKey();
+    console.ShowAndSleepUntilInput();
   }
 }
 

@@ -74,10 +74,10 @@ class WatchedBackend : public FakeBackend {
     typed_ = false;
     return FakeBackend::PollKey();
   }
-  void WaitForInput(std::optional<TimePoint> deadline) override {
+  void SleepUntilInput(std::optional<TimePoint> deadline) override {
     polledEmpty_ = false;
     typed_ = KeysLeft() > 0;
-    FakeBackend::WaitForInput(deadline);
+    FakeBackend::SleepUntilInput(deadline);
   }
 
  private:

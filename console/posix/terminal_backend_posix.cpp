@@ -230,7 +230,7 @@ std::optional<KeyEvent> TerminalBackend::PollKey() {
   return std::nullopt;
 }
 
-void TerminalBackend::WaitForInput(std::optional<TimePoint> deadline) {
+void TerminalBackend::SleepUntilInput(std::optional<TimePoint> deadline) {
   for (;;) {
     HandleSignalEvents();
     if (keys_.Ready() || inputEnded_) return;

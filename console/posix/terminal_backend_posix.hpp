@@ -34,7 +34,7 @@ class TerminalBackend : public ConsoleBackend {
   std::optional<KeyEvent> PollKey() override;
   void Show(const Frame& frame) override;
   void Repaint(const Frame& frame) override;
-  void WaitForInput(std::optional<TimePoint> deadline) override;
+  void SleepUntilInput(std::optional<TimePoint> deadline) override;
   void SleepUntil(TimePoint until) override;
   TimePoint Now() override;
   void Bell() override;

@@ -95,7 +95,7 @@ void EchoKeysUntilQ(TerminalBackend& backend) {
   for (;;) {
     const std::optional<KeyEvent> key = backend.PollKey();
     if (!key) {
-      backend.WaitForInput(std::nullopt);
+      backend.SleepUntilInput(std::nullopt);
       continue;
     }
     Mark("key " + Describe(*key) + " size " + std::to_string(backend.Rows()) + "x" +
@@ -108,7 +108,7 @@ void WaitForever(TerminalBackend& backend) {
   for (;;) {
     while (backend.PollKey()) {
     }
-    backend.WaitForInput(std::nullopt);
+    backend.SleepUntilInput(std::nullopt);
   }
 }
 
@@ -605,7 +605,7 @@ TEST(TerminalBackendOnPty, TheWayOutEndsWhileTheOutputIsStopped) {
       for (;;) {  // no marks from here: they would wait for the output too
         const auto key = backend->PollKey();
         if (key == CharacterKey('q')) break;
-        if (!key) backend->WaitForInput(std::nullopt);
+        if (!key) backend->SleepUntilInput(std::nullopt);
       }
       backend->Restore();
       return 0;
@@ -844,7 +844,7 @@ int EchoKeysUntilTheEnd(TerminalBackend& backend) {
     EchoKeysUntilQ(backend);
   } catch (const InputEnded&) {
     Mark("ended");
-    backend.WaitForInput(std::nullopt);  // returns at once
+    backend.SleepUntilInput(std::nullopt);  // returns at once
     try {
       backend.PollKey();
     } catch (const InputEnded&) {
@@ -998,7 +998,7 @@ TEST(RedirectedInput, TakesFromTheStreamOnlyTheBytesOfTheKeysItRead) {
         Mark("key " + Describe(*key));
         break;
       }
-      backend->WaitForInput(std::nullopt);
+      backend->SleepUntilInput(std::nullopt);
     }
     backend->Restore();
     return 0;
@@ -1096,7 +1096,7 @@ TEST(RedirectedInput, AWaitWithADeadlineEndsAtIt) {
     close(keys.write);  // only the parent's end keeps the stream open
     auto backend = TerminalBackend::Open();
     const TimePoint deadline = backend->Now() + std::chrono::milliseconds(100);
-    backend->WaitForInput(deadline);
+    backend->SleepUntilInput(deadline);
     const bool keyless = !backend->PollKey().has_value();
     const bool inTime = backend->Now() >= deadline;
     backend->Restore();

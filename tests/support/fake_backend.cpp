@@ -33,7 +33,7 @@ void FakeBackend::Repaint(const Frame& frame) {
   ++repaints_;
 }
 
-void FakeBackend::WaitForInput(std::optional<TimePoint> deadline) {
+void FakeBackend::SleepUntilInput(std::optional<TimePoint> deadline) {
   ++waits_;
   if (!keys_.empty()) return;
   if (!deadline) throw OutOfKeys{};

@@ -44,7 +44,7 @@ class FakeBackend : public ConsoleBackend {
   void Repaint(const Frame& frame) override;
   // Returns at once while keys are queued. With none left, a wait with a deadline moves the
   // clock to it and returns; one without has run out of script.
-  void WaitForInput(std::optional<TimePoint> deadline) override;
+  void SleepUntilInput(std::optional<TimePoint> deadline) override;
   void SleepUntil(TimePoint until) override;
   TimePoint Now() override { return now_; }
   void Bell() override;

@@ -65,7 +65,7 @@ std::optional<KeyEvent> StoryBackend::PollKey() {
   return FakeBackend::PollKey();
 }
 
-void StoryBackend::WaitForInput(std::optional<TimePoint> deadline) {
+void StoryBackend::SleepUntilInput(std::optional<TimePoint> deadline) {
   const TimePoint before = Now();
   if (KeysLeft() > 0) {
     if (!keyAt_) keyAt_ = Now() + thinkTime;
@@ -77,7 +77,7 @@ void StoryBackend::WaitForInput(std::optional<TimePoint> deadline) {
       typed_ = true;
     }
   }
-  FakeBackend::WaitForInput(deadline);
+  FakeBackend::SleepUntilInput(deadline);
   if (realtime != nullptr) {
     realtime->Advance(std::chrono::duration_cast<std::chrono::seconds>(Now() - before).count());
   }

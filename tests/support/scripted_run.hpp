@@ -31,7 +31,7 @@ const char* StageName(Stage stage);
 class StoryBackend : public FakeBackend {
  public:
   std::optional<KeyEvent> PollKey() override;
-  void WaitForInput(std::optional<TimePoint> deadline) override;
+  void SleepUntilInput(std::optional<TimePoint> deadline) override;
   void Show(const Frame& frame) override;
 
   std::vector<std::string> story;
