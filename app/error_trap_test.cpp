@@ -21,7 +21,7 @@ class SleepWatchingBackend : public FakeBackend {
     if (!shownWhenTheSleepBegan) shownWhenTheSleepBegan = LastShown();
     FakeBackend::SleepUntil(until);
   }
-  std::optional<Frame> shownWhenTheSleepBegan;
+  std::optional<Snapshot> shownWhenTheSleepBegan;
 };
 
 class FatalReportTest : public ::testing::Test {
@@ -32,7 +32,7 @@ class FatalReportTest : public ::testing::Test {
     console.Locate(5, 30);
     console.PrintText("where the program stood");
   }
-  const Frame& Screen() const { return console.Screen().View(); }
+  const Snapshot& Screen() const { return console.Screen().View(); }
 
   SleepWatchingBackend backend;
   Console console{backend};
@@ -50,7 +50,7 @@ TEST_F(FatalReportTest, InteractiveReportPausesAndIgnoresKeysTypedAhead) {
   EXPECT_GE(backend.Now() - start, std::chrono::milliseconds(500));
   EXPECT_EQ(backend.KeysLeft(), 0U);
   ASSERT_TRUE(backend.shownWhenTheSleepBegan.has_value()) << "no pause";
-  const Frame& duringThePause = *backend.shownWhenTheSleepBegan;
+  const Snapshot& duringThePause = *backend.shownWhenTheSleepBegan;
   EXPECT_EQ(RowText(duringThePause, 6, 1, 39), "Illegal function call in here at line 1")
       << "the report was not on the screen during the pause";
   EXPECT_EQ(RowText(duringThePause, 7, 1, 31), "Hit any key to return to system");
@@ -73,7 +73,7 @@ TEST(FatalReport, AKeyAfterThePauseEndsItWithStatusOneAndTheConsoleHandedBack) {
   KeyWhenAsked backend;
   Console console(backend);
   EXPECT_EQ(FatalReport(console, "Setting the clock needs root"), 1);
-  const Frame& shown = backend.LastShown();
+  const Snapshot& shown = backend.LastShown();
   EXPECT_EQ(RowText(shown, 2, 1, 28), "Setting the clock needs root");
   EXPECT_TRUE(shown.cursorVisible) << "the console is not handed back";
   EXPECT_EQ(backend.KeysLeft(), 0U);

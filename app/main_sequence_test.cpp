@@ -258,7 +258,7 @@ TEST(StepTests, EachRefusesTheFieldOnlyItFails) {
     EXPECT_TRUE(outcome.sets.empty());
     EXPECT_TRUE(run.clock.Source().Sets().empty()) << "the clock was set";
     EXPECT_EQ(run.rtc.writes.size(), c.hardwareClockWrites);
-    const Frame& shown = run.backend.LastShown();
+    const Snapshot& shown = run.backend.LastShown();
     EXPECT_EQ(RowText(shown, c.fieldRow, 51, 50 + static_cast<int>(std::strlen(c.fieldShown))),
               c.fieldShown);
     EXPECT_EQ(RowText(shown, c.firstRow), MessageRow(c.first));
@@ -323,7 +323,7 @@ TEST(Restart, ComesBackWithTheUnchangedDateAndAFreshState) {
   EXPECT_EQ(DateFieldShown(run), "05-14-2026");
   // Overwrite mode was on before the failure; the restart opens the field in insert mode.
   EXPECT_EQ(run.program.EditorState().overwriteMode, 0);
-  const Frame& shown = run.backend.LastShown();
+  const Snapshot& shown = run.backend.LastShown();
   EXPECT_EQ(shown.shapeStart, 6);
   EXPECT_EQ(shown.shapeStop, 7);
   EXPECT_EQ(RowText(shown, 21, 50, 66), "    Halvoren v2.0");
@@ -340,7 +340,7 @@ TEST(Restart, RefusedTimeGoesBackToTheDateStepWithTheDateThatWasSet) {
 TEST(Restart, ErrorScreenIsAloneOnAClearedRedScreen) {
   ScriptedRun run(kMay14);
   run.Play("{CtrlY}02-30-2026{Enter}");
-  const Frame& shown = run.backend.LastShown();
+  const Snapshot& shown = run.backend.LastShown();
   const Attribute yellowOnRed = MakeAttribute(14, 4, false);
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {

@@ -113,7 +113,7 @@ TEST(RunHalvoren, TheMissingRightEndsTheRunBeforeAnythingIsDrawn) {
     EXPECT_EQ(platform.rightAsked, c.asked);
     if (c.status == 1) {
       EXPECT_FALSE(platform.opened) << "the terminal was taken over";
-      EXPECT_EQ(platform.backend.FramesShown(), 0) << "something was drawn";
+      EXPECT_EQ(platform.backend.SnapshotsShown(), 0) << "something was drawn";
       EXPECT_EQ(platform.standardError, std::vector<std::string>{kMissingRight});
       ASSERT_EQ(platform.log.lines.size(), 1u);
       EXPECT_EQ(platform.log.lines[0].rfind("error cannot set the clock", 0), 0u);

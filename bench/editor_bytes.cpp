@@ -1,5 +1,5 @@
-// Bytes the terminal receives for single keys of the field editor: the console's frame after
-// the key, as the real renderer sends it, measured against the frame before the key.
+// Bytes the terminal receives for single keys of the field editor: the console's update after
+// the key, as the real renderer sends it, measured against the snapshot before the key.
 
 #include <cstdio>
 #include <deque>
@@ -17,15 +17,15 @@
 namespace halvoren {
 namespace {
 
-// A backend whose frames go through a real Renderer. A script step without a key makes the
-// console find no key, so the editor waits and the console shows its frame: that is where a
+// A backend whose snapshots go through a real Renderer. A script step without a key makes the
+// console find no key, so the editor waits and the console shows its screen: that is where a
 // measurement begins and ends.
 class RenderingBackend : public ConsoleBackend {
  public:
   void Script(const std::vector<std::optional<KeyEvent>>& steps) {
     steps_.assign(steps.begin(), steps.end());
   }
-  const std::vector<std::string>& Frames() const { return frames_; }
+  const std::vector<std::string>& Updates() const { return updates_; }
 
   std::optional<KeyEvent> PollKey() override {
     if (steps_.empty()) return std::nullopt;
@@ -33,10 +33,10 @@ class RenderingBackend : public ConsoleBackend {
     steps_.pop_front();
     return step;
   }
-  void Show(const Frame& frame) override { frames_.push_back(renderer_.Render(frame)); }
-  void Repaint(const Frame& frame) override {
+  void Show(const Snapshot& snapshot) override { updates_.push_back(renderer_.Render(snapshot)); }
+  void Repaint(const Snapshot& snapshot) override {
     renderer_.Invalidate();
-    Show(frame);
+    Show(snapshot);
   }
   void SleepUntilInput(std::optional<TimePoint>) override {
     if (steps_.empty()) throw std::logic_error("the script ended without Enter");
@@ -50,11 +50,11 @@ class RenderingBackend : public ConsoleBackend {
  private:
   Renderer renderer_{TerminalTraits{}};
   std::deque<std::optional<KeyEvent>> steps_;
-  std::vector<std::string> frames_;
+  std::vector<std::string> updates_;
   TimePoint now_{};
 };
 
-constexpr std::optional<KeyEvent> kShowFrame = std::nullopt;
+constexpr std::optional<KeyEvent> kShowTheScreen = std::nullopt;
 
 struct Measure {
   const char* what;
@@ -73,16 +73,16 @@ std::string BytesOfKey(const Measure& measure) {
   console.Locate(6, 51);
 
   std::vector<std::optional<KeyEvent>> steps(measure.prepare.begin(), measure.prepare.end());
-  steps.insert(steps.end(), {kShowFrame, measure.key, kShowFrame, CharacterKey(kEnter)});
+  steps.insert(steps.end(), {kShowTheScreen, measure.key, kShowTheScreen, CharacterKey(kEnter)});
   backend.Script(steps);
 
   EdiinpState module;
   int length = 10;
   Text text = measure.text;
   EditInput(console, module, length, text, 1);
-  // Frame 0 repaints the whole screen before the key; frame 1 is the key's own.
-  if (backend.Frames().size() != 2) throw std::logic_error("expected two frames");
-  return backend.Frames()[1];
+  // Update 0 repaints the whole screen before the key; update 1 is the key's own.
+  if (backend.Updates().size() != 2) throw std::logic_error("expected two updates");
+  return backend.Updates()[1];
 }
 
 std::string Escaped(const std::string& bytes) {

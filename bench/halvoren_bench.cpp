@@ -1,4 +1,4 @@
-// Measures what the program costs: bytes, CPU, time to the first frame and memory, beside
+// Measures what the program costs: bytes, CPU, time to the first screen and memory, beside
 // Debian's dialog measured the same way in the same run; the answer to a key typed in the date
 // field; the bytes of a whole run. Prints figures; asserts nothing.
 #include <linux/capability.h>
@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/frame_bytes.hpp"
 #include "bench/key_latency.hpp"
 #include "bench/program_figures.hpp"
+#include "bench/update_bytes.hpp"
 #include "bench/whole_run.hpp"
 #include "tests/e2e/halvoren_launch.hpp"
 #include "tests/e2e/program_screens.hpp"
@@ -112,14 +112,14 @@ int main(int argc, char** argv) {
 
   const e2e::HalvorenLaunch launch = OnTheFakeClock(halvoren);
   e2e::FakeClockLog log;
-  const e2e::ExpectedScreen firstFrame = e2e::DateStepScreen(kClockStartDate);
+  const e2e::ExpectedScreen firstScreen = e2e::DateStepScreen(kClockStartDate);
   // Enter takes the date and the time shown, and a key finishes.
   RunPlan ours{
       e2e::Options(launch, log),
-      [&](const e2e::VtermSession& s) { return e2e::Differences(s.Screen(), firstFrame).empty(); },
+      [&](const e2e::VtermSession& s) { return e2e::Differences(s.Screen(), firstScreen).empty(); },
       std::chrono::milliseconds(200), std::chrono::milliseconds(3000), "\r\rx"};
   ProgramFigures h = Measure(ours);
-  FrameBytes frames = MeasureFrameBytes();
+  UpdateBytes updates = MeasureUpdateBytes();
   const KeyLatencies keys = MeasureKeyLatencies(launch, kKeysPerSeries);
   const long confirmedRun = WholeRunBytes(launch, {"\r", "\r", "x"});
   const long typedRun = WholeRunBytes(launch, TypedRun());
@@ -146,26 +146,26 @@ int main(int argc, char** argv) {
 
   std::printf("%-44s %14s %14s %7s   %-12s\n", "figure (xterm-256color, 80x25)", "halvoren",
               d ? "dialog" : "", d ? "ratio" : "", "aim");
-  // The first frame now carries the date step too; the title's own aim is for the title alone.
-  Row("bytes to the first complete frame", double(h.bytesToFirstFrame),
-      their([](auto& f) { return double(f.bytesToFirstFrame); }), "B", "", std::nullopt);
-  Row("bytes of the frame after one cell changed", double(frames.oneCharacterChanged), std::nullopt,
-      "B", "<= 24 B", frames.oneCharacterChanged <= 24);
-  Row("  the same, colour only", double(frames.oneColourChanged), std::nullopt, "B", "<= 24 B",
-      frames.oneColourChanged <= 24);
-  Row("  the title alone (renderer, title frame)", double(frames.wholeTitle), std::nullopt, "B",
-      "<= 600 B", frames.wholeTitle <= 600);
+  // The first screen now carries the date step too; the title's own aim is for the title alone.
+  Row("bytes to the first complete screen", double(h.bytesToFirstScreen),
+      their([](auto& f) { return double(f.bytesToFirstScreen); }), "B", "", std::nullopt);
+  Row("bytes of the update after one cell changed", double(updates.oneCharacterChanged),
+      std::nullopt, "B", "<= 24 B", updates.oneCharacterChanged <= 24);
+  Row("  the same, colour only", double(updates.oneColourChanged), std::nullopt, "B", "<= 24 B",
+      updates.oneColourChanged <= 24);
+  Row("  the title alone (renderer, title snapshot)", double(updates.wholeTitle), std::nullopt, "B",
+      "<= 600 B", updates.wholeTitle <= 600);
   Row("CPU while waiting 3 s in the date field", Ms(h.cpuWhileWaiting),
       their([](auto& f) { return Ms(f.cpuWhileWaiting); }), "ms", "< 5 ms",
       Ms(h.cpuWhileWaiting) < 5);
   Row("  the same from utime+stime (10 ms steps)", Ms(h.cpuWhileWaitingTicks),
       their([](auto& f) { return Ms(f.cpuWhileWaitingTicks); }), "ms", "", std::nullopt);
-  Row("first frame: wall clock from the fork", Ms(h.wallToFirstFrame),
-      their([](auto& f) { return Ms(f.wallToFirstFrame); }), "ms", "", std::nullopt);
-  Row("first frame: the program's own CPU", Ms(h.cpuAtFirstFrame),
-      their([](auto& f) { return Ms(f.cpuAtFirstFrame); }), "ms", "", std::nullopt);
-  auto lag = [](const ProgramFigures& f) { return Ms(f.wallToFirstFrame - f.cpuAtFirstFrame); };
-  Row("first frame: wall clock beyond own CPU", lag(h), their([&](auto& f) { return lag(f); }),
+  Row("first screen: wall clock from the fork", Ms(h.wallToFirstScreen),
+      their([](auto& f) { return Ms(f.wallToFirstScreen); }), "ms", "", std::nullopt);
+  Row("first screen: the program's own CPU", Ms(h.cpuAtFirstScreen),
+      their([](auto& f) { return Ms(f.cpuAtFirstScreen); }), "ms", "", std::nullopt);
+  auto lag = [](const ProgramFigures& f) { return Ms(f.wallToFirstScreen - f.cpuAtFirstScreen); };
+  Row("first screen: wall clock beyond own CPU", lag(h), their([&](auto& f) { return lag(f); }),
       "ms", "<= 2 ms", lag(h) <= 2);
   // What the program costs the system: the pages only it has written, and its share of all.
   Row("memory: private dirty (smaps_rollup)", double(h.privateDirtyKib),
@@ -187,8 +187,8 @@ int main(int argc, char** argv) {
   allKeys.insert(allKeys.end(), keys.typing.begin(), keys.typing.end());
   const double median = Ms(Percentile(allKeys, 50));
   const double p99 = Ms(Percentile(allKeys, 99));
-  Row("key to complete frame: median", median, std::nullopt, "ms", "< 0.3 ms", median < 0.3);
-  Row("key to complete frame: 99th percentile", p99, std::nullopt, "ms", "< 2 ms", p99 < 2);
+  Row("key to complete update: median", median, std::nullopt, "ms", "< 0.3 ms", median < 0.3);
+  Row("key to complete update: 99th percentile", p99, std::nullopt, "ms", "< 2 ms", p99 < 2);
   Row("  Left/Right: median", Ms(Percentile(keys.cursorMoves, 50)), std::nullopt, "ms", "",
       std::nullopt);
   Row("  Left/Right: 99th percentile", Ms(Percentile(keys.cursorMoves, 99)), std::nullopt, "ms", "",
@@ -203,11 +203,11 @@ int main(int argc, char** argv) {
       typedRun < 2500);
 
   std::printf(
-      "first frame: the title with the date step, shown in one frame; the title alone is the\n"
-      "renderer's bytes for the title frame on an unknown screen.\n");
+      "first screen: the title with the date step, shown in one update; the title alone is the\n"
+      "renderer's bytes for the title snapshot on an unknown screen.\n");
   std::printf(
       "keys: %zu typed into the date field (%d Left/Right in turn, %d a digit and\n"
-      "Backspace in turn), each timed from its write to the emulator showing its frame.\n",
+      "Backspace in turn), each timed from its write to the emulator showing its update.\n",
       allKeys.size(), kKeysPerSeries, kKeysPerSeries);
   std::printf(
       "halvoren runs on the preloaded fake clock (%s), never the system clock;\n"
@@ -215,6 +215,6 @@ int main(int argc, char** argv) {
       HALVOREN_FAKE_CLOCK_LIBRARY, HALVOREN_IDLE_PROGRAM);
   if (!h.endedByKey) std::printf("note: halvoren did not end on its keys; it was killed\n");
   if (d && !d->endedByKey) std::printf("note: dialog did not end on Enter; it was killed\n");
-  if (d) std::printf("dialog's first frame: its output quiet for 200 ms after the start\n");
+  if (d) std::printf("dialog's first screen: its output quiet for 200 ms after the start\n");
   return 0;
 }

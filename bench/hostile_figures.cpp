@@ -142,7 +142,7 @@ int Signals(int runs) {
 
 // ---------------------------------------------------------------------------------------------
 
-// A child that opens the terminal backend on a fresh pty, shows a frame, and, once told, hands
+// A child that opens the terminal backend on a fresh pty, shows a snapshot, and, once told, hands
 // the terminal back as the program does at its end.
 struct BackendChild {
   int master = -1, slave = -1, go[2] = {-1, -1};
@@ -160,9 +160,9 @@ struct BackendChild {
       login_tty(slave);
       setenv("TERM", "xterm-256color", 1);
       auto backend = TerminalBackend::Open();
-      Frame frame;
-      frame.At(3, 1).code = 'X';
-      backend->Show(frame);
+      Snapshot snapshot;
+      snapshot.At(3, 1).code = 'X';
+      backend->Show(snapshot);
       [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, "@ready@", 7);
       char byte;
       n = read(go[0], &byte, 1);
@@ -348,7 +348,7 @@ int Paste() {
     output += got;
     peakDirty = std::max(peakDirty, ProcKib(pid, "smaps_rollup", "Private_Dirty"));
     if (allWritten) {
-      // Done once it has read everything and refused nothing more (no bell, no frame) for
+      // Done once it has read everything and refused nothing more (no bell, no update) for
       // half a second, sleeping in its wait for a key.
       const auto state = e2e::ProcessState(pid);
       const std::uint64_t read = e2e::ProcessBytesRead(pid).value_or(0);

@@ -14,14 +14,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// One key: written, then the emulator fed until the frame it brings shows. The frame is one
+// One key: written, then the emulator fed until the update it brings shows. The update is one
 // write that ends with the cursor's move, so the cursor in its place (and, for a typed key,
-// the cell) means the whole frame has come.
+// the cell) means the whole update has come.
 std::chrono::nanoseconds TimeOneKey(e2e::VtermSession& s, const std::string& key,
-                                    const std::function<bool()>& frameShown) {
+                                    const std::function<bool()>& updateShown) {
   const auto sent = Clock::now();
   s.SendKeys(key);
-  if (!s.WaitFor(frameShown, 5s)) throw std::runtime_error("no frame came back for a key");
+  if (!s.WaitFor(updateShown, 5s)) throw std::runtime_error("no update came back for a key");
   return Clock::now() - sent;
 }
 

@@ -8,7 +8,7 @@
 
 namespace halvoren::bench {
 
-// Times from a key written to the terminal to the moment the program's frame for it has come
+// Times from a key written to the terminal to the moment the program's update for it has come
 // back complete, for keys typed into the date field.
 struct KeyLatencies {
   std::vector<std::chrono::nanoseconds> cursorMoves;  // Left and Right in turn

@@ -59,23 +59,23 @@ ProgramFigures Measure(const RunPlan& plan) {
   WriteOutTheFilesItMaps(plan.options.launch);
   e2e::VtermSession s(plan.options);
   ProgramFigures figures;
-  Clock::time_point frameAt;
-  if (plan.firstFrameComplete) {
-    if (!s.WaitFor([&] { return plan.firstFrameComplete(s); }, 10s)) {
-      throw std::runtime_error("the first frame never came: " + plan.options.launch.program);
+  Clock::time_point firstScreenAt;
+  if (plan.firstScreenComplete) {
+    if (!s.WaitFor([&] { return plan.firstScreenComplete(s); }, 10s)) {
+      throw std::runtime_error("the first screen never came: " + plan.options.launch.program);
     }
-    frameAt = Clock::now();
-    figures.cpuAtFirstFrame = FineCpu(s.Pid());
-    TakeUntilQuiet(s, plan.quiet, frameAt);  // the rest of the frame's write, if any
+    firstScreenAt = Clock::now();
+    figures.cpuAtFirstScreen = FineCpu(s.Pid());
+    TakeUntilQuiet(s, plan.quiet, firstScreenAt);  // the rest of the screen's write, if any
   } else {
     if (!s.WaitFor([&] { return !s.RawOutput().empty(); }, 10s)) {
       throw std::runtime_error("no output from " + plan.options.launch.program);
     }
-    frameAt = TakeUntilQuiet(s, plan.quiet, Clock::now());
-    figures.cpuAtFirstFrame = FineCpu(s.Pid());  // quiet since the last byte
+    firstScreenAt = TakeUntilQuiet(s, plan.quiet, Clock::now());
+    figures.cpuAtFirstScreen = FineCpu(s.Pid());  // quiet since the last byte
   }
-  figures.wallToFirstFrame = frameAt - s.StartedAt();
-  figures.bytesToFirstFrame = static_cast<long>(s.RawOutput().size());
+  figures.wallToFirstScreen = firstScreenAt - s.StartedAt();
+  figures.bytesToFirstScreen = static_cast<long>(s.RawOutput().size());
 
   auto fineBefore = FineCpu(s.Pid());
   auto ticksBefore = e2e::ProcessCpuTimeFromTicks(s.Pid()).value_or(0us);

@@ -25,7 +25,7 @@ class DrawBoxTest : public ::testing::Test {
     console.SetColor(3, 1);
     console.ClearScreen();
   }
-  const Frame& Screen() const { return console.Screen().View(); }
+  const Snapshot& Screen() const { return console.Screen().View(); }
 
   testing::FakeBackend backend;
   Console console{backend};

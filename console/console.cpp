@@ -76,7 +76,7 @@ bool IsCtrlL(const KeyEvent& key) {
 
 }  // namespace
 
-void Console::ShowFrame() {
+void Console::ShowScreen() {
   if (std::exchange(repaintDue_, false)) {
     backend_.Repaint(screen_.View());
   } else {
@@ -138,7 +138,7 @@ void Console::ShowAndSleepUntilInput() {
     // Only once a poll has found no key: a key that came in time is always taken.
     if (backend_.Now() >= *deadline) throw InputEnded{InputEnded::Cause::NoKeyInTime};
   }
-  ShowFrame();
+  ShowScreen();
   backend_.SleepUntilInput(deadline);
 }
 
@@ -152,7 +152,7 @@ bool Console::ToneSounding() {
 
 void Console::WaitForToneToEnd() {
   if (!ToneSounding()) return;
-  ShowFrame();
+  ShowScreen();
   backend_.SleepUntil(*toneEnds_);
   toneEnds_.reset();
   toneAudible_ = false;
@@ -187,19 +187,19 @@ void Console::Tone(int frequency, float duration) {
 }
 
 void Console::Pause(std::chrono::milliseconds duration) {
-  ShowFrame();
+  ShowScreen();
   backend_.SleepUntil(backend_.Now() + duration);
 }
 
 void Console::Flush() {
-  ShowFrame();
+  ShowScreen();
 }
 
 void Console::HandBack() {
   // The cursor is shown with its start-up shape; it started hidden, and a hidden start-up
   // cursor comes back as lines 7 to 7.
   screen_.Locate(std::nullopt, std::nullopt, 1, 7, 7);
-  ShowFrame();
+  ShowScreen();
 }
 
 }  // namespace halvoren

@@ -9,12 +9,11 @@
 
 namespace halvoren {
 
-// The text console: the program's only way to the screen, the keyboard and the speaker. The
-// screen operations change the model; the backend sees a frame only when the console is about
-// to wait (for a key, for a tone to end) or when the program ends. The whole screen is drawn
-// again for Ctrl+L (which the program never sees), after a bell (a question follows it) and
-// after a clear (a new screen), so that nobody is asked about a screen that other writers
-// spoilt.
+// The text console: the program's only way to the screen, the keyboard and the speaker. The screen
+// operations change the model; the backend is shown a snapshot of it only when the console is about
+// to wait (for a key, for a tone to end) or when the program ends. The whole screen is drawn again
+// for Ctrl+L (which the program never sees), after a bell (a question follows it) and after a clear
+// (a new screen), so that nobody is asked about a screen that other writers spoilt.
 class Console {
  public:
   explicit Console(ConsoleBackend& backend);
@@ -35,7 +34,7 @@ class Console {
   Text ReadKey();
   // Waits for a key and gives one character: 0 alone for a recognised extended key.
   Text WaitKey();
-  // Shows the current frame, then sleeps until ReadKey may have a key: for the key loops that
+  // Shows the screen, then sleeps until ReadKey may have a key: for the key loops that
   // read with ReadKey.
   void ShowAndSleepUntilInput();
   // From now on a wait for a key that sees no key for this long ends the input: WaitKey and
@@ -50,11 +49,11 @@ class Console {
   // ticks: round(duration * 22) * 1.5 periods of the 1193180/2048 Hz speaker timer.
   void Tone(int frequency, float duration);
 
-  // Shows the current frame, then waits for the duration; keys typed meanwhile wait their
+  // Shows the screen, then waits for the duration; keys typed meanwhile wait their
   // turn. So that a message is read before a key typed ahead of it could dismiss it.
   void Pause(std::chrono::milliseconds duration);
 
-  // Shows the current frame now: at the end of the program.
+  // Shows the screen now: at the end of the program.
   void Flush();
   // Hands the console back at the end: the cursor shows with its start-up shape.
   void HandBack();
@@ -62,8 +61,8 @@ class Console {
   const ScreenModel& Screen() const { return screen_; }
 
  private:
-  // Shows the current frame, drawn whole when a repaint is due.
-  void ShowFrame();
+  // Shows the screen, drawn whole when a repaint is due.
+  void ShowScreen();
   void RepaintNow();
   void WaitForToneToEnd();
   // Hands a key from the backend on, and starts the count of the next wait afresh.
@@ -77,7 +76,7 @@ class Console {
   std::optional<std::chrono::milliseconds> keyWaitLimit_;
   std::optional<TimePoint> waitingSince_;  // the first wait since the last key
   bool toneAudible_ = false;               // the speaker really sounds (frequency above 0)
-  bool repaintDue_ = false;                // the next frame is drawn whole
+  bool repaintDue_ = false;                // the screen is drawn whole when next shown
 };
 
 // Whether the console hands an extended key with this scan code to the program.

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/frame.hpp"
+#include "console/snapshot.hpp"
 
 namespace halvoren {
 
@@ -27,21 +27,21 @@ constexpr KeyEvent ExtendedKey(std::uint8_t scan) {
   return {KeyEvent::Kind::Extended, scan};
 }
 
-// The console's backend: what the console needs from the machine it runs on, a display that
-// shows frames, a keyboard, a speaker and a monotonic clock. The real one (TerminalBackend)
-// drives a POSIX terminal; tests use an in-memory one (FakeBackend) with scripted keys and a
-// fake clock.
+// The console's backend: what the console needs from the machine it runs on, a display that shows
+// snapshots of the screen, a keyboard, a speaker and a monotonic clock. The real one
+// (TerminalBackend) drives a POSIX terminal; tests use an in-memory one (FakeBackend) with scripted
+// keys and a fake clock.
 class ConsoleBackend {
  public:
   virtual ~ConsoleBackend() = default;
 
   // The next key, if one is complete; returns at once.
   virtual std::optional<KeyEvent> PollKey() = 0;
-  // Makes the display show the frame (sending only what changed since the last one).
-  virtual void Show(const Frame& frame) = 0;
-  // Makes the display show the frame by drawing all of it, whatever it shows now: other
+  // Makes the display show the snapshot (sending only what changed since the last one).
+  virtual void Show(const Snapshot& snapshot) = 0;
+  // Makes the display show the snapshot by drawing all of it, whatever it shows now: other
   // writers (the kernel, systemd, wall) may have changed it.
-  virtual void Repaint(const Frame& frame) = 0;
+  virtual void Repaint(const Snapshot& snapshot) = 0;
   // Sleeps until a key may be ready, or until the deadline when one is given. Costs no CPU
   // while it sleeps.
   virtual void SleepUntilInput(std::optional<TimePoint> deadline) = 0;

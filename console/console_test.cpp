@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ConsoleTest, ReadKeyWithNoKeyReturnsEmptyAtOnce) {
   EXPECT_EQ(console.ReadKey(), "");
   EXPECT_EQ(backend.Waits(), 0);
-  EXPECT_EQ(backend.FramesShown(), 0);
+  EXPECT_EQ(backend.SnapshotsShown(), 0);
   EXPECT_EQ(Elapsed(), microseconds{0});
 }
 
@@ -148,7 +148,7 @@ TEST_F(ConsoleTest, ReadKeyNeverShowsNorWaits) {
   console.ReadKey();
   console.ReadKey();
   console.ReadKey();
-  EXPECT_EQ(backend.FramesShown(), 0);
+  EXPECT_EQ(backend.SnapshotsShown(), 0);
   EXPECT_EQ(backend.Waits(), 0);
 }
 
@@ -166,39 +166,39 @@ TEST_F(ConsoleTest, CtrlLRepaintsWhatTheScreenHoldsNowAndNeverReachesTheProgram)
   backend.Type({CharacterKey(kCtrlL), CharacterKey(kCtrlL), CharacterKey('b')});
   EXPECT_EQ(console.WaitKey(), "b");
   EXPECT_EQ(backend.Repaints(), 3);
-  EXPECT_EQ(backend.FramesShown(), 3);  // nothing but the repaints
+  EXPECT_EQ(backend.SnapshotsShown(), 3);  // nothing but the repaints
 }
 
-// What makes the next frame one drawn whole: a bell, after which the program asks something,
-// and a clear, after which it draws a new screen. The other operations change the frame only
-// where they write.
+// What makes the next snapshot shown one drawn whole: a bell, after which the program asks
+// something, and a clear, after which it draws a new screen. The other operations change the
+// snapshot only where they write.
 struct RepaintCase {
   const char* name;
   std::function<void(Console&)> operation;
-  bool wholeNextFrame;
+  bool wholeNextSnapshot;
 };
 
 void PrintTo(const RepaintCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class NextFrame : public ::testing::TestWithParam<RepaintCase> {};
+class NextSnapshot : public ::testing::TestWithParam<RepaintCase> {};
 
-TEST_P(NextFrame, IsWholeOnlyAfterABellOrAClear) {
+TEST_P(NextSnapshot, IsWholeOnlyAfterABellOrAClear) {
   FakeBackend backend;
   Console console(backend);
   console.Flush();
   const int before = backend.Repaints();
   GetParam().operation(console);
   console.Flush();
-  EXPECT_EQ(backend.Repaints() - before, GetParam().wholeNextFrame ? 1 : 0);
+  EXPECT_EQ(backend.Repaints() - before, GetParam().wholeNextSnapshot ? 1 : 0);
   EXPECT_EQ(backend.LastShown(), console.Screen().View());
   console.Flush();  // and only the next one
-  EXPECT_EQ(backend.Repaints() - before, GetParam().wholeNextFrame ? 1 : 0);
+  EXPECT_EQ(backend.Repaints() - before, GetParam().wholeNextSnapshot ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Operations, NextFrame,
+    Operations, NextSnapshot,
     ::testing::Values(RepaintCase{"Beep", [](Console& c) { c.Beep(); }, true},
                       RepaintCase{"ClearScreen", [](Console& c) { c.ClearScreen(); }, true},
                       RepaintCase{"BeepThenTheQuestion",
@@ -227,9 +227,9 @@ TEST_F(ConsoleTest, TheQuestionAfterABellIsDrawnWholeWhereItWaits) {
   EXPECT_EQ(backend.LastShown(), console.Screen().View());
 }
 
-// ---- WaitKey and the frames -----------------------------------------------------------------
+// ---- WaitKey and the snapshots --------------------------------------------------------------
 
-TEST_F(ConsoleTest, FramesShowOnlyAtWaits) {
+TEST_F(ConsoleTest, TheScreenShowsOnlyAtWaits) {
   console.SetColor(3, 1);
   console.ClearScreen();
   for (int row = 1; row <= 10; ++row) {
@@ -237,10 +237,10 @@ TEST_F(ConsoleTest, FramesShowOnlyAtWaits) {
     console.PrintText("line");
   }
   console.PrintLine("end");
-  EXPECT_EQ(backend.FramesShown(), 0);
+  EXPECT_EQ(backend.SnapshotsShown(), 0);
 
   EXPECT_THROW(console.WaitKey(), OutOfKeys);  // no key: shows, then waits
-  EXPECT_EQ(backend.FramesShown(), 1);
+  EXPECT_EQ(backend.SnapshotsShown(), 1);
   EXPECT_EQ(backend.LastShown(), console.Screen().View());
   EXPECT_EQ(backend.LastShown().At(10, 1).code, 'l');
   EXPECT_EQ(backend.LastShown().At(10, 5).code, 'e');
@@ -250,7 +250,7 @@ TEST_F(ConsoleTest, WaitKeyWithAKeyQueuedShowsNothing) {
   backend.TypeText("y");
   console.PrintText("prompt");
   EXPECT_EQ(console.WaitKey(), "y");
-  EXPECT_EQ(backend.FramesShown(), 0);
+  EXPECT_EQ(backend.SnapshotsShown(), 0);
   EXPECT_EQ(backend.Waits(), 0);
 }
 
@@ -273,14 +273,14 @@ TEST_F(ConsoleTest, WaitKeyOnlyUnknownKeysGoesOnWaiting) {
   backend.Type({ExtendedKey(scan::kKeypadCentre), ExtendedKey(scan::kCtrlUp)});
   EXPECT_THROW(console.WaitKey(), OutOfKeys);
   EXPECT_EQ(backend.KeysLeft(), 0u);
-  EXPECT_EQ(backend.FramesShown(), 1);
+  EXPECT_EQ(backend.SnapshotsShown(), 1);
 }
 
 TEST_F(ConsoleTest, ShowAndSleepUntilInputShowsThenWaits) {
   console.PrintText("x");
   backend.TypeText("k");
   console.ShowAndSleepUntilInput();
-  EXPECT_EQ(backend.FramesShown(), 1);
+  EXPECT_EQ(backend.SnapshotsShown(), 1);
   EXPECT_EQ(backend.Waits(), 1);
   EXPECT_EQ(backend.LastShown().At(1, 1).code, 'x');
   EXPECT_EQ(console.ReadKey(), "k");  // the key is left for ReadKey
@@ -347,7 +347,7 @@ TEST(KeyWaitLimit, EndsTheWaitOnlyWhenNoKeyCameInTime) {
     } catch (const InputEnded& ended) {
       EXPECT_EQ(ended.cause, InputEnded::Cause::NoKeyInTime);
       EXPECT_EQ(backend.Now(), TimePoint{} + seconds{30}) << "ended at another time";
-      EXPECT_GE(backend.FramesShown(), 1) << "the screen was not shown while waiting";
+      EXPECT_GE(backend.SnapshotsShown(), 1) << "the screen was not shown while waiting";
     }
   }
 }
@@ -382,26 +382,26 @@ TEST(KeyWaitLimit, WithoutOneAWaitLastsAsLongAsItMust) {
   EXPECT_EQ(backend.Now(), TimePoint{});
 }
 
-TEST_F(ConsoleTest, FlushShowsTheCurrentFrame) {
+TEST_F(ConsoleTest, FlushShowsTheScreen) {
   console.SetColor(14, 4);
   console.ClearScreen();
   console.Flush();
-  EXPECT_EQ(backend.FramesShown(), 1);
+  EXPECT_EQ(backend.SnapshotsShown(), 1);
   EXPECT_EQ(backend.LastShown(), console.Screen().View());
   EXPECT_EQ(backend.LastShown().At(25, 80).attribute, MakeAttribute(14, 4, false));
 }
 
 // The pause shows what the program wrote, then waits the whole duration whatever is typed;
 // the keys typed wait for the reads after it.
-TEST_F(ConsoleTest, PauseShowsTheFrameThenWaitsAndLeavesTheKeysTypedAhead) {
+TEST_F(ConsoleTest, PauseShowsTheScreenThenWaitsAndLeavesTheKeysTypedAhead) {
   console.SetColor(14, 4);
   console.ClearScreen();
   console.PrintText("read me");
   backend.TypeText("xy");
   console.Pause(std::chrono::milliseconds(500));
   EXPECT_EQ(Elapsed(), std::chrono::milliseconds(500));
-  EXPECT_EQ(backend.FramesShown(), 1);
-  EXPECT_EQ(backend.Repaints(), 1) << "after a clear the frame is drawn whole";
+  EXPECT_EQ(backend.SnapshotsShown(), 1);
+  EXPECT_EQ(backend.Repaints(), 1) << "after a clear the screen is drawn whole";
   EXPECT_EQ(backend.LastShown(), console.Screen().View());
   EXPECT_EQ(backend.KeysLeft(), 2U);
   EXPECT_EQ(console.ReadKey(), "x");
@@ -425,8 +425,8 @@ TEST_F(ConsoleTest, ScreenOperationsReachTheModel) {
 TEST_F(ConsoleTest, HandBackShowsTheCursorWithTheStartUpShape) {
   console.Locate(11, 51, 0, 0, 12);
   console.HandBack();
-  EXPECT_EQ(backend.FramesShown(), 1);
-  const Frame& shown = backend.LastShown();
+  EXPECT_EQ(backend.SnapshotsShown(), 1);
+  const Snapshot& shown = backend.LastShown();
   EXPECT_TRUE(shown.cursorVisible);
   EXPECT_EQ(shown.shapeStart, 7);  // hidden at start-up: 7 to 7
   EXPECT_EQ(shown.shapeStop, 7);
@@ -445,7 +445,7 @@ TEST_F(ConsoleTest, SecondRefusalToneWaitsForTheFirst) {
   ASSERT_EQ(backend.Sounds().size(), 2u);
   EXPECT_EQ(backend.Sounds()[1].kind, Kind::Tone);
   EXPECT_EQ(backend.Sounds()[1].at - TimePoint{}, kRefusalLength);
-  EXPECT_EQ(backend.FramesShown(), 1);  // the frame is shown before the wait
+  EXPECT_EQ(backend.SnapshotsShown(), 1);  // the screen is shown before the wait
   EXPECT_EQ(backend.LastShown().At(1, 1).code, 't');
 }
 
@@ -454,7 +454,7 @@ TEST_F(ConsoleTest, ToneAfterTheFirstHasEndedDoesNotWait) {
   backend.Advance(microseconds{100000});
   console.Tone(900, 1);
   EXPECT_EQ(Elapsed(), microseconds{100000});
-  EXPECT_EQ(backend.FramesShown(), 0);
+  EXPECT_EQ(backend.SnapshotsShown(), 0);
 }
 
 TEST_F(ConsoleTest, BeepWithoutAToneRingsAtOnce) {
@@ -462,7 +462,7 @@ TEST_F(ConsoleTest, BeepWithoutAToneRingsAtOnce) {
   ASSERT_EQ(backend.Sounds().size(), 1u);
   EXPECT_EQ(backend.Sounds()[0].kind, Kind::Bell);
   EXPECT_EQ(Elapsed(), microseconds{0});
-  EXPECT_EQ(backend.FramesShown(), 0);
+  EXPECT_EQ(backend.SnapshotsShown(), 0);
 }
 
 TEST_F(ConsoleTest, DurationZeroSilencesWhateverTheFrequency) {
@@ -510,7 +510,7 @@ TEST_P(ToneCall, StartsAtOnceAndTakesTheSpeakerForItsLength) {
   const ToneCase& c = GetParam();
   console.Tone(c.frequency, c.duration);
   EXPECT_EQ(Elapsed(), microseconds{0});
-  EXPECT_EQ(backend.FramesShown(), 0);
+  EXPECT_EQ(backend.SnapshotsShown(), 0);
   if (c.sounds) {
     ASSERT_EQ(backend.Sounds().size(), 1u);
     EXPECT_EQ(backend.Sounds()[0].kind, Kind::Tone);
@@ -525,8 +525,8 @@ TEST_P(ToneCall, StartsAtOnceAndTakesTheSpeakerForItsLength) {
   ASSERT_FALSE(backend.Sounds().empty());
   EXPECT_EQ(backend.Sounds().back().kind, Kind::Bell);
   EXPECT_EQ(backend.Sounds().back().at - TimePoint{}, taken);
-  // The frame is shown before a wait for the speaker, and only then.
-  EXPECT_EQ(backend.FramesShown(), taken > microseconds{0} ? 1 : 0);
+  // The screen is shown before a wait for the speaker, and only then.
+  EXPECT_EQ(backend.SnapshotsShown(), taken > microseconds{0} ? 1 : 0);
 }
 
 // round(65535.4 * 22) units of 1.5 / 582.6 s: over an hour.

@@ -16,10 +16,10 @@ bool InRange(std::optional<int> value, int low, int high) {
 
 ScreenModel::ScreenModel() {
   const Cell blank{' ', MakeAttribute(7, 0, false)};
-  frame_.cells.fill(blank);
-  frame_.cursorVisible = false;
-  frame_.shapeStart = 7;
-  frame_.shapeStop = 7;
+  snapshot_.cells.fill(blank);
+  snapshot_.cursorVisible = false;
+  snapshot_.shapeStart = 7;
+  snapshot_.shapeStop = 7;
   SyncCursor();
 }
 
@@ -38,8 +38,8 @@ void ScreenModel::SetColor(std::optional<int> foreground, std::optional<int> bac
 
 void ScreenModel::ClearScreen() {
   const Cell blank{' ', CurrentAttribute()};
-  frame_.cells.fill(blank);  // rows 1 to 24, then row 25: all alike
-  frame_.clearAttribute = blank.attribute;
+  snapshot_.cells.fill(blank);  // rows 1 to 24, then row 25: all alike
+  snapshot_.clearAttribute = blank.attribute;
   row_ = 1;
   column_ = 1;
   SyncCursor();
@@ -55,10 +55,10 @@ void ScreenModel::Locate(std::optional<int> row, std::optional<int> column,
   }
   if (stopLine && !startLine) throw Failure(kIllegalFunctionCall);
 
-  if (visible) frame_.cursorVisible = *visible == 1;
+  if (visible) snapshot_.cursorVisible = *visible == 1;
   if (startLine) {
-    frame_.shapeStart = *startLine;
-    frame_.shapeStop = stopLine ? *stopLine : *startLine;
+    snapshot_.shapeStart = *startLine;
+    snapshot_.shapeStop = stopLine ? *stopLine : *startLine;
   }
   if (row) row_ = *row;
   if (column) column_ = *column;
@@ -99,7 +99,7 @@ void ScreenModel::LineBreak() {
 }
 
 void ScreenModel::Scroll() {
-  auto first = frame_.cells.begin();
+  auto first = snapshot_.cells.begin();
   auto windowEnd = first + kWindowLastRow * kColumns;
   std::copy(first + kColumns, windowEnd, first);
   std::fill(windowEnd - kColumns, windowEnd, Cell{' ', CurrentAttribute()});
@@ -107,13 +107,13 @@ void ScreenModel::Scroll() {
 
 void ScreenModel::PutChar(std::uint8_t code) {
   if (Pending()) LineBreak();
-  frame_.At(row_, column_) = Cell{code, CurrentAttribute()};
+  snapshot_.At(row_, column_) = Cell{code, CurrentAttribute()};
   ++column_;
 }
 
 void ScreenModel::SyncCursor() {
-  frame_.cursorRow = row_;
-  frame_.cursorColumn = std::min(column_, kColumns);
+  snapshot_.cursorRow = row_;
+  snapshot_.cursorColumn = std::min(column_, kColumns);
 }
 
 }  // namespace halvoren

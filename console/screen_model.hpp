@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "console/frame.hpp"
+#include "console/snapshot.hpp"
 #include "console/text.hpp"
 
 namespace halvoren {
@@ -25,7 +25,7 @@ class ScreenModel {
   int CursorColumn() const;  // in the pending state: 1
 
   // What the display shows now: the cells and the visible cursor (column 80 when pending).
-  const Frame& View() const { return frame_; }
+  const Snapshot& View() const { return snapshot_; }
   int ForegroundNumber() const { return foreground_; }
   int BackgroundNumber() const { return background_; }
   bool Pending() const { return column_ == kColumns + 1; }
@@ -37,7 +37,7 @@ class ScreenModel {
   void SyncCursor();
   Attribute CurrentAttribute() const;
 
-  Frame frame_;
+  Snapshot snapshot_;
   int foreground_ = 7;
   int background_ = 0;
   int row_ = 1;

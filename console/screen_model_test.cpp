@@ -43,13 +43,13 @@ TEST(ScreenModel, StartState) {
   EXPECT_EQ(screen.CursorRow(), 1);
   EXPECT_EQ(screen.CursorColumn(), 1);
   EXPECT_FALSE(screen.Pending());
-  const Frame& frame = screen.View();
-  EXPECT_FALSE(frame.cursorVisible);
-  EXPECT_EQ(frame.shapeStart, 7);
-  EXPECT_EQ(frame.shapeStop, 7);
-  EXPECT_EQ(frame.cursorRow, 1);
-  EXPECT_EQ(frame.cursorColumn, 1);
-  for (const Cell& cell : frame.cells) {
+  const Snapshot& snapshot = screen.View();
+  EXPECT_FALSE(snapshot.cursorVisible);
+  EXPECT_EQ(snapshot.shapeStart, 7);
+  EXPECT_EQ(snapshot.shapeStop, 7);
+  EXPECT_EQ(snapshot.cursorRow, 1);
+  EXPECT_EQ(snapshot.cursorColumn, 1);
+  for (const Cell& cell : snapshot.cells) {
     EXPECT_EQ(cell, (Cell{' ', MakeAttribute(7, 0, false)}));
   }
 }
@@ -191,7 +191,7 @@ TEST_P(Locate, TakesWhatIsGivenAndKeepsTheRest) {
   EXPECT_EQ(screen.CursorRow(), c.row);
   EXPECT_EQ(screen.CursorColumn(), c.column);
   EXPECT_FALSE(screen.Pending());
-  const Frame& view = screen.View();
+  const Snapshot& view = screen.View();
   EXPECT_EQ(view.cursorRow, c.row);
   EXPECT_EQ(view.cursorColumn, c.column);
   EXPECT_EQ(view.cursorVisible, c.visible);
@@ -492,7 +492,7 @@ TEST(PrintText, EmptyTextDoesNothing) {
   ScreenModel screen;
   screen.Locate(5, 80);
   screen.PrintText("x");
-  const Frame before = screen.View();
+  const Snapshot before = screen.View();
   screen.PrintText("");
   EXPECT_EQ(screen.View(), before);
   EXPECT_TRUE(screen.Pending());
@@ -523,7 +523,7 @@ TEST(PrintText, BlinkingForeground) {
 TEST(PrintLine, EmptyTextOnlyBreaks) {
   ScreenModel screen;
   screen.Locate(7, 30);
-  const Frame before = screen.View();
+  const Snapshot before = screen.View();
   screen.PrintLine("");
   EXPECT_EQ(screen.View().cells, before.cells);
   EXPECT_EQ(screen.CursorRow(), 8);

@@ -111,7 +111,7 @@ class EditInputTest : public ::testing::Test {
     return {length, text};
   }
 
-  const Frame& View() const { return console.Screen().View(); }
+  const Snapshot& View() const { return console.Screen().View(); }
 
   std::string RowCodes(int row) const {
     std::string codes;
@@ -297,7 +297,7 @@ TEST_P(EditInputRefusalTest, DrawsNothingAndChangesNothing) {
   const RefusalCase& c = GetParam();
   module.overwriteMode = kOverwrite;
   console.Locate(kRow, c.column);
-  const Frame before = View();
+  const Snapshot before = View();
   backend.Type({Enter});
 
   int length = c.width;
@@ -432,7 +432,7 @@ TEST_F(EditInputTest, WaitsForInputWhenNoKeyIsThere) {
   const Outcome outcome =
       Edit("ab", 8, {ExtendedKey(scan::kKeypadCentre), 'c', ExtendedKey(scan::kCtrlDown), Enter});
   EXPECT_EQ(outcome.text, "abc");
-  // The frame shown while waiting is the field as it stood.
+  // The snapshot shown while waiting is the field as it stood.
   EXPECT_EQ(backend.LastShown().At(kRow, kStart + 2).code, 'c');
   EXPECT_EQ(backend.LastShown().cursorColumn, kStart + 3);
 }

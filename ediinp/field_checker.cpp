@@ -44,10 +44,10 @@ bool IsCharacter(const std::optional<KeyEvent>& key, char code) {
 }
 
 // Scan lines of the two modes, for 8-line cells (non-zero flag) and 14-line cells (zero).
-bool ShapeIs(const Frame& frame, bool overwrite, int colorFlag) {
+bool ShapeIs(const Snapshot& snapshot, bool overwrite, int colorFlag) {
   const int start = overwrite ? 1 : (colorFlag != 0 ? 6 : 12);
   const int stop = colorFlag != 0 ? 7 : 14;
-  return frame.shapeStart == start && frame.shapeStop == stop;
+  return snapshot.shapeStart == start && snapshot.shapeStop == stop;
 }
 
 Text TrimmedOf(const Text& text) {
@@ -68,8 +68,8 @@ void FillWithMarkers(Console& console) {
 }
 
 // What the checks compare a key's outcome with: the state when the key was asked for.
-struct Snapshot {
-  Frame frame;
+struct StateAtKey {
+  Snapshot snapshot;
   Text text;
   int overwriteMode = 0;
   std::size_t tones = 0;
@@ -109,7 +109,7 @@ class CheckedSession : public FakeBackend {
   }
 
  private:
-  Snapshot Take() const {
+  StateAtKey Take() const {
     return {console_.Screen().View(), text_, module_.overwriteMode, ToneCount()};
   }
 
@@ -124,7 +124,7 @@ class CheckedSession : public FakeBackend {
   }
 
   bool Unchanged() const {
-    return console_.Screen().View() == previous_.frame && text_ == previous_.text &&
+    return console_.Screen().View() == previous_.snapshot && text_ == previous_.text &&
            module_.overwriteMode == previous_.overwriteMode;
   }
 
@@ -149,7 +149,7 @@ class CheckedSession : public FakeBackend {
   }
 
   void CheckBetweenKeys() {
-    const Frame& now = console_.Screen().View();
+    const Snapshot& now = console_.Screen().View();
     const int start = trial_.column;
     const int length = Length(text_);
     if (module_.overwriteMode != 0 && module_.overwriteMode != -1) {
@@ -167,7 +167,7 @@ class CheckedSession : public FakeBackend {
     CheckCells(now);
   }
 
-  void CheckCells(const Frame& now) {
+  void CheckCells(const Snapshot& now) {
     const auto fieldBegin =
         static_cast<std::ptrdiff_t>((trial_.row - 1) * kColumns + (trial_.column - 1));
     const auto fieldEnd = fieldBegin + trial_.width;
@@ -195,7 +195,7 @@ class CheckedSession : public FakeBackend {
   }
 
   void CheckReturn(int length) {
-    const Frame& now = console_.Screen().View();
+    const Snapshot& now = console_.Screen().View();
     const bool enter = IsCharacter(lastHanded_, kEnter);
     if (!enter && !IsCharacter(lastHanded_, kEsc)) {
       return Fail("the editor returned on a key that is neither Enter nor Esc");
@@ -204,9 +204,9 @@ class CheckedSession : public FakeBackend {
       return Fail("the returned text is not the edited text without its trailing spaces");
     }
     if (length != (enter ? Length(text_) : -1)) return Fail("wrong result code");
-    if (now.cells != previous_.frame.cells) return Fail("the way out redrew the field");
-    if (now.cursorRow != previous_.frame.cursorRow ||
-        now.cursorColumn != previous_.frame.cursorColumn) {
+    if (now.cells != previous_.snapshot.cells) return Fail("the way out redrew the field");
+    if (now.cursorRow != previous_.snapshot.cursorRow ||
+        now.cursorColumn != previous_.snapshot.cursorColumn) {
       return Fail("the way out moved the cursor");
     }
     if (!now.cursorVisible || !ShapeIs(now, false, trial_.colorFlag)) {
@@ -221,8 +221,8 @@ class CheckedSession : public FakeBackend {
   Console console_{*this};
   EdiinpState module_;
   Text text_;
-  Frame before_;
-  Snapshot previous_;
+  Snapshot before_;
+  StateAtKey previous_;
   std::optional<KeyEvent> lastHanded_;
   std::string violation_;
 };

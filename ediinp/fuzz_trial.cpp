@@ -4,8 +4,8 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "console/frame.hpp"
 #include "console/keys.hpp"
+#include "console/snapshot.hpp"
 
 namespace halvoren::testing {
 namespace {

@@ -98,7 +98,7 @@ void TerminalBackend::MendScreen() {
     screenMemory_.reset();  // gone: Ctrl+L and the repaints at the questions remain
     return;
   }
-  const std::optional<Frame>& drawn = renderer_.LastFrame();
+  const std::optional<Snapshot>& drawn = renderer_.LastSnapshot();
   if (!drawn || restored_ || hungUp_ || renderer_.TooSmall()) return;
   const auto damage = mender_.Judge(std::move(*shown), *drawn, renderer_.Traits().utf8);
   if (!damage) return;
@@ -107,7 +107,7 @@ void TerminalBackend::MendScreen() {
 }
 
 void TerminalBackend::TakeSize() {
-  // An output that is no terminal gets the frames as on one of exactly 80 x 25.
+  // An output that is no terminal gets the screen as on one of exactly 80 x 25.
   const auto size = tty_.Size();
   rows_ = size ? size->ws_row : 0;
   columns_ = size ? size->ws_col : 0;
@@ -215,7 +215,7 @@ void TerminalBackend::TakeTerminalReplies() {
   while (const auto report = keys_.TakeModeReport()) {
     if (!SaysSynchronizedOutputIsKnown(*report) || renderer_.Traits().synchronizedOutput) continue;
     renderer_.EnableSynchronizedOutput();
-    ArmEmergencyRestore();  // the emergency reset now ends a cut frame's synchronized update
+    ArmEmergencyRestore();  // the emergency reset now ends a synchronized update cut short
   }
 }
 
@@ -302,15 +302,15 @@ TimePoint TerminalBackend::Now() {
   return MonotonicClock::now();
 }
 
-void TerminalBackend::Show(const Frame& frame) {
+void TerminalBackend::Show(const Snapshot& snapshot) {
   HandleSignalEvents();
-  Write(renderer_.Render(frame));
+  Write(renderer_.Render(snapshot));
 }
 
-void TerminalBackend::Repaint(const Frame& frame) {
+void TerminalBackend::Repaint(const Snapshot& snapshot) {
   HandleSignalEvents();
   renderer_.Invalidate();
-  Write(renderer_.Render(frame));
+  Write(renderer_.Render(snapshot));
 }
 
 void TerminalBackend::Bell() {

@@ -21,7 +21,7 @@ namespace halvoren {
 
 // The console's backend on a POSIX terminal: the controlling terminal as the display, keyboard
 // and speaker; or, where standard input is no terminal, the redirected form: keys decoded from
-// the bytes of standard input as if a terminal had sent them, frames to standard output. The
+// the bytes of standard input as if a terminal had sent them, the screen to standard output. The
 // end of the input, like a hang-up, throws InputEnded once the keys read before it are handed
 // out.
 class TerminalBackend : public ConsoleBackend {
@@ -32,8 +32,8 @@ class TerminalBackend : public ConsoleBackend {
   ~TerminalBackend() override;
 
   std::optional<KeyEvent> PollKey() override;
-  void Show(const Frame& frame) override;
-  void Repaint(const Frame& frame) override;
+  void Show(const Snapshot& snapshot) override;
+  void Repaint(const Snapshot& snapshot) override;
   void SleepUntilInput(std::optional<TimePoint> deadline) override;
   void SleepUntil(TimePoint until) override;
   TimePoint Now() override;
@@ -65,7 +65,7 @@ class TerminalBackend : public ConsoleBackend {
   // Resizes and resumes that the signal handlers reported.
   void HandleSignalEvents();
   void RepaintLastShown();
-  // On a virtual console: draws again what other writers changed of the last frame.
+  // On a virtual console: draws again what other writers changed of the last snapshot.
   void MendScreen();
   // Waits until the moment, waking to mend the screen whenever its memory changes.
   void SleepWatchingTheScreen(TimePoint until);
@@ -83,7 +83,7 @@ class TerminalBackend : public ConsoleBackend {
   SignalWatch signals_;
   Speaker speaker_;
   KeyInput keys_;
-  Renderer renderer_;  // keeps the last frame shown, for repaints and mends
+  Renderer renderer_;  // keeps the last snapshot shown, for repaints and mends
   TakeOverModes takeOverModes_;
   std::optional<ScreenMemoryWatch> screenMemory_;  // none where it cannot be read
   ScreenMender mender_;

@@ -78,12 +78,12 @@ std::string Marker(std::string_view what) {
   return "@@" + std::string(what) + "@@";
 }
 
-Frame FrameWithText(std::string_view text, int row) {
-  Frame frame;
+Snapshot SnapshotWithText(std::string_view text, int row) {
+  Snapshot snapshot;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    frame.At(row, 1 + static_cast<int>(i)).code = static_cast<std::uint8_t>(text[i]);
+    snapshot.At(row, 1 + static_cast<int>(i)).code = static_cast<std::uint8_t>(text[i]);
   }
-  return frame;
+  return snapshot;
 }
 
 std::string Describe(const KeyEvent& key) {
@@ -288,7 +288,7 @@ TEST(TerminalBackendOnPty, RawWhileRunningAndTheSameModesAfterwards) {
 TEST(TerminalBackendOnPty, RestoreSendsTheResetOnceAndLeavesTheScreen) {
   PtyChild child("linux", [] {
     auto backend = TerminalBackend::Open();
-    backend->Show(FrameWithText("LAST-SCREEN", 3));
+    backend->Show(SnapshotWithText("LAST-SCREEN", 3));
     Mark("shown");
     backend->Restore();
     Mark("restored");
@@ -369,12 +369,12 @@ TEST(TerminalBackendOnPty, KeysBeyondTheTypeAheadAreDroppedWithOneBell) {
   close(go[1]);
 }
 
-TEST(TerminalBackendOnPty, AResizeRepaintsTheLastFrameWhole) {
+TEST(TerminalBackendOnPty, AResizeRepaintsTheLastSnapshotWhole) {
   PtyChild child("xterm", [] {
     auto backend = TerminalBackend::Open();
-    backend->Show(FrameWithText("RESIZE-MARK", 5));
+    backend->Show(SnapshotWithText("RESIZE-MARK", 5));
     Mark("shown");
-    backend->Show(FrameWithText("RESIZE-MARK", 5));  // unchanged: nothing sent
+    backend->Show(SnapshotWithText("RESIZE-MARK", 5));  // unchanged: nothing sent
     Mark("again");
     EchoKeysUntilQ(*backend);
     return 0;
@@ -438,13 +438,13 @@ struct SyncCase {
 
 class SynchronizedOutputTest : public ::testing::TestWithParam<SyncCase> {};
 
-TEST_P(SynchronizedOutputTest, FramesAreWrappedOnlyWhereTheTerminalKnowsTheMode) {
+TEST_P(SynchronizedOutputTest, UpdatesAreWrappedOnlyWhereTheTerminalKnowsTheMode) {
   const SyncCase c = GetParam();
   PtyChild child("xterm", [] {
     auto backend = TerminalBackend::Open();
     Mark("open");
     EchoKeysUntilQ(*backend);
-    backend->Show(FrameWithText("SYNC-MARK", 1));
+    backend->Show(SnapshotWithText("SYNC-MARK", 1));
     Mark("shown");
     backend->Restore();
     Mark("restored");
@@ -455,10 +455,10 @@ TEST_P(SynchronizedOutputTest, FramesAreWrappedOnlyWhereTheTerminalKnowsTheMode)
   child.Type(c.reply);
   child.Type("q");
   ASSERT_TRUE(child.ReadUntil("shown"));
-  const std::string frame = child.Take();
-  EXPECT_NE(frame.find("SYNC-MARK"), std::string::npos);
-  EXPECT_EQ(frame.find("\x1b[?2026h") != std::string::npos, c.wrapped) << child.Printable(frame);
-  EXPECT_EQ(frame.find("\x1b[?2026l") != std::string::npos, c.wrapped) << child.Printable(frame);
+  const std::string update = child.Take();
+  EXPECT_NE(update.find("SYNC-MARK"), std::string::npos);
+  EXPECT_EQ(update.find("\x1b[?2026h") != std::string::npos, c.wrapped) << child.Printable(update);
+  EXPECT_EQ(update.find("\x1b[?2026l") != std::string::npos, c.wrapped) << child.Printable(update);
   ASSERT_TRUE(child.ReadUntil("restored"));
   EXPECT_EQ(child.Take().find("\x1b[?2026l") != std::string::npos, c.wrapped);
   EXPECT_EQ(child.WaitForExit(), 0);
@@ -485,7 +485,7 @@ TEST(TerminalBackendOnPty, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
       char byte;
       if (read(go[0], &byte, 1) != 1) _exit(97);
       auto backend = TerminalBackend::Open();
-      backend->Show(FrameWithText("STOP-MARK", 4));
+      backend->Show(SnapshotWithText("STOP-MARK", 4));
       Mark("pid " + std::to_string(getpid()));
       Mark("open");
       EchoKeysUntilQ(*backend);
@@ -512,7 +512,7 @@ TEST(TerminalBackendOnPty, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
 
   child.Type("z");  // typed ahead before the continue: it belongs to the program
   kill(job, SIGCONT);
-  ASSERT_TRUE(child.ReadUntilText("STOP-MARK"));  // the whole frame again
+  ASSERT_TRUE(child.ReadUntilText("STOP-MARK"));  // the whole screen again
   const std::string resumed = child.Take();
   EXPECT_NE(resumed.find(SetupFor("xterm", false)), std::string::npos);
   EXPECT_TRUE(IsRaw(child.ModesNow()));
@@ -526,7 +526,7 @@ TEST(TerminalBackendOnPty, AStopThatCannotStopLeavesTheTerminalRaw) {
   // The child is a session leader, as a boot unit's service is: the kernel discards its stops.
   PtyChild child("xterm", [] {
     auto backend = TerminalBackend::Open();
-    backend->Show(FrameWithText("RAW-MARK", 4));
+    backend->Show(SnapshotWithText("RAW-MARK", 4));
     Mark("open");
     EchoKeysUntilQ(*backend);
     return 0;
@@ -561,7 +561,7 @@ TEST(TerminalBackendOnPty, AStopDiscardedAfterTheShellWentAwayTakesTheTerminalAg
       char byte;
       if (read(go[0], &byte, 1) != 1) _exit(97);
       auto backend = TerminalBackend::Open();
-      backend->Show(FrameWithText("ORPHAN-MARK", 4));
+      backend->Show(SnapshotWithText("ORPHAN-MARK", 4));
       Mark("pid " + std::to_string(getpid()));
       Mark("open");
       if (write(opened[1], "!", 1) != 1) _exit(97);
@@ -600,7 +600,7 @@ TEST(TerminalBackendOnPty, TheWayOutEndsWhileTheOutputIsStopped) {
     SCOPED_TRACE(withSignal ? "SIGTERM during the way out" : "the way out alone");
     PtyChild child("xterm", [] {
       auto backend = TerminalBackend::Open();
-      backend->Show(FrameWithText("STOPPED-MARK", 2));
+      backend->Show(SnapshotWithText("STOPPED-MARK", 2));
       Mark("open");
       for (;;) {  // no marks from here: they would wait for the output too
         const auto key = backend->PollKey();
@@ -643,7 +643,7 @@ TEST_P(SignalRestoreTest, RestoresThenDiesOfTheSignal) {
   const SignalCase c = GetParam();
   PtyChild child("xterm", [] {
     auto backend = TerminalBackend::Open();
-    backend->Show(FrameWithText("BEFORE-SIGNAL", 2));
+    backend->Show(SnapshotWithText("BEFORE-SIGNAL", 2));
     Mark("shown");
     WaitForever(*backend);
     return 0;
@@ -695,20 +695,20 @@ TEST(TerminalBackendOnPty, ACrashInsideTheProgramRestoresToo) {
 // ---------------------------------------------------------------------------------------------
 // Terminals of other sizes.
 
-Frame ClearedFrame(Attribute attribute, std::string_view text, int row) {
-  Frame frame = FrameWithText(text, row);
-  for (Cell& cell : frame.cells) cell.attribute = attribute;
-  frame.clearAttribute = attribute;
-  return frame;
+Snapshot ClearedSnapshot(Attribute attribute, std::string_view text, int row) {
+  Snapshot snapshot = SnapshotWithText(text, row);
+  for (Cell& cell : snapshot.cells) cell.attribute = attribute;
+  snapshot.clearAttribute = attribute;
+  return snapshot;
 }
 
 TEST(TerminalBackendOnPty, ASmallTerminalShowsTheNoticeThenTheScreenOnceLargeEnough) {
   PtyChild child("xterm", 20, 60, [] {
     auto backend = TerminalBackend::Open();
-    backend->Show(FrameWithText("SMALL-MARK", 3));
+    backend->Show(SnapshotWithText("SMALL-MARK", 3));
     Mark("shown");
     EchoKeysUntilQ(*backend);
-    backend->Show(FrameWithText("SMALL-MARK", 3));
+    backend->Show(SnapshotWithText("SMALL-MARK", 3));
     Mark("last");
     backend->Restore();
     Mark("restored");
@@ -745,7 +745,7 @@ TEST(TerminalBackendOnPty, WhileTheNoticeShowsEveryWayOutRestoresAsBefore) {
     SCOPED_TRACE(signal);
     PtyChild child("xterm", 10, 40, [] {
       auto backend = TerminalBackend::Open();
-      backend->Show(FrameWithText("HIDDEN", 3));
+      backend->Show(SnapshotWithText("HIDDEN", 3));
       Mark("shown");
       EchoKeysUntilQ(*backend);
       backend->Restore();
@@ -774,9 +774,9 @@ TEST(TerminalBackendOnPty, WhileTheNoticeShowsEveryWayOutRestoresAsBefore) {
 TEST(TerminalBackendOnPty, ALargerTerminalShowsTheClearColourBeyondTheScreenAndRestoresAsBefore) {
   PtyChild child("xterm", 30, 100, [] {
     auto backend = TerminalBackend::Open();
-    backend->Show(ClearedFrame(MakeAttribute(3, 1, false), "LARGE-MARK", 2));
+    backend->Show(ClearedSnapshot(MakeAttribute(3, 1, false), "LARGE-MARK", 2));
     Mark("shown");
-    backend->Show(ClearedFrame(MakeAttribute(14, 4, false), "LARGE-MARK", 2));
+    backend->Show(ClearedSnapshot(MakeAttribute(14, 4, false), "LARGE-MARK", 2));
     Mark("recleared");
     EchoKeysUntilQ(*backend);
     backend->Restore();
@@ -789,7 +789,7 @@ TEST(TerminalBackendOnPty, ALargerTerminalShowsTheClearColourBeyondTheScreenAndR
   // One erase in cyan on blue colours the screen and all beyond it.
   EXPECT_NE(first.find("\x1b[0;36;44m\x1b[2J"), std::string::npos) << child.Printable(first);
   EXPECT_EQ(first.find("\x1b[K"), std::string::npos) << child.Printable(first);
-  // A new clear colour in a later frame: right of the screen on its first row, then from its
+  // A new clear colour in a later snapshot: right of the screen on its first row, then from its
   // last row down.
   ASSERT_TRUE(child.ReadUntil("recleared"));
   const std::string recleared = child.Take();
@@ -861,7 +861,7 @@ TEST(RedirectedInput, KeysFromAPipeAreDecodedAndTheTerminalOnOutputKeepsItsModes
   PtyChild child("xterm", 25, 80, [&keys] {
     keys.BecomeStandardInput();
     auto backend = TerminalBackend::Open();
-    backend->Show(FrameWithText("PIPED-MARK", 1));
+    backend->Show(SnapshotWithText("PIPED-MARK", 1));
     Mark("open");
     return EchoKeysUntilTheEnd(*backend);
   });
@@ -962,7 +962,7 @@ int ExitStatusOf(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(RedirectedInput, WithNoTerminalAnywhereTheFramesGoToStandardOutputAsOn80x25) {
+TEST(RedirectedInput, WithNoTerminalAnywhereTheScreenGoesToStandardOutputAsOn80x25) {
   KeyStream keys;
   int output[2];
   ASSERT_EQ(pipe(output), 0);
@@ -970,7 +970,7 @@ TEST(RedirectedInput, WithNoTerminalAnywhereTheFramesGoToStandardOutputAsOn80x25
   keys.CloseWrite();
   const pid_t pid = RunWithoutTerminal(keys.read, output[1], [] {
     auto backend = TerminalBackend::Open();
-    backend->Show(FrameWithText("PIPE-MARK", 2));
+    backend->Show(SnapshotWithText("PIPE-MARK", 2));
     Mark("shown");
     return EchoKeysUntilTheEnd(*backend);
   });
@@ -980,7 +980,7 @@ TEST(RedirectedInput, WithNoTerminalAnywhereTheFramesGoToStandardOutputAsOn80x25
   EXPECT_EQ(ExitStatusOf(pid), 1);
   Renderer renderer({});
   const std::string expected = SetupFor("xterm", false) +
-                               renderer.Render(FrameWithText("PIPE-MARK", 2)) + Marker("shown") +
+                               renderer.Render(SnapshotWithText("PIPE-MARK", 2)) + Marker("shown") +
                                Marker("key X80 size 0x0") + Marker("key C122 size 0x0") +
                                Marker("ended") + Marker("ended again") + ResetFor("xterm");
   EXPECT_EQ(PtyChild::Printable(all), PtyChild::Printable(expected));
@@ -1039,11 +1039,11 @@ int StatusOfTheEnd(TerminalBackend& backend) {
   return 0;  // the wait never ends but by the end of the input
 }
 
-// The end says what ended: the stream of keys, or the output the frames went to.
+// The end says what ended: the stream of keys, or the output the screen went to.
 TEST(RedirectedInput, TheEndSaysWhetherTheInputEndedOrTheOutputWent) {
   const struct {
     const char* name;
-    const char* output;  // where the frames go: nullptr for a pipe
+    const char* output;  // where the screen goes: nullptr for a pipe
     InputEnded::Cause cause;
   } cases[] = {
       {"stream ended", nullptr, InputEnded::Cause::InputEnd},
@@ -1056,8 +1056,8 @@ TEST(RedirectedInput, TheEndSaysWhetherTheInputEndedOrTheOutputWent) {
     keys.CloseWrite();
     int output[2];
     ASSERT_EQ(pipe(output), 0);
-    const int frames = c.output ? open(c.output, O_WRONLY | O_CLOEXEC) : output[1];
-    const pid_t pid = RunWithoutTerminal(keys.read, frames, [] {
+    const int screen = c.output ? open(c.output, O_WRONLY | O_CLOEXEC) : output[1];
+    const pid_t pid = RunWithoutTerminal(keys.read, screen, [] {
       try {
         auto backend = TerminalBackend::Open();
         return StatusOfTheEnd(*backend);
@@ -1065,7 +1065,7 @@ TEST(RedirectedInput, TheEndSaysWhetherTheInputEndedOrTheOutputWent) {
         return 10 + static_cast<int>(ended.cause);
       }
     });
-    if (c.output) close(frames);
+    if (c.output) close(screen);
     close(output[1]);
     ReadToTheEnd(output[0]);
     close(output[0]);

@@ -19,10 +19,9 @@ termios RawModeOf(const termios& cooked);
 // Whether two sets of modes are the same in every field the terminal driver keeps.
 bool SameModes(const termios& a, const termios& b);
 
-// The terminal the program runs on: the descriptors to read keys from and to write frames to,
-// and the modes it had before the program took it over. Or the redirected form, where the keys
-// come from a stream on standard input and the frames go to standard output: no modes to
-// change there.
+// The terminal the program runs on: the descriptors to read keys from and to write the screen to,
+// and the modes it had before the program took it over. Or the redirected form, where the keys come
+// from a stream on standard input and the screen goes to standard output: no modes to change there.
 class Tty {
  public:
   enum class ReadResult { Data, Nothing, HungUp };
@@ -68,7 +67,7 @@ class Tty {
   // Appends what can be read without blocking, at most `most` bytes.
   ReadResult ReadAvailable(std::string& into, std::size_t most = kMostPerRead);
 
-  // The size of the terminal that shows the frames; none when the output is no terminal.
+  // The size of the terminal that shows the screen; none when the output is no terminal.
   std::optional<winsize> Size() const;
 
  private:

@@ -97,18 +97,18 @@ std::string CursorPosition(int row, int column) {
   return out;
 }
 
-int LinesCovered(const Frame& frame) {
-  return frame.shapeStop - frame.shapeStart + 1;
+int LinesCovered(const Snapshot& snapshot) {
+  return snapshot.shapeStop - snapshot.shapeStart + 1;
 }
 
 // DECSCUSR: a thin shape is a blinking underline, anything else a blinking block.
-int DecscusrShape(const Frame& frame) {
-  return LinesCovered(frame) * 100 <= 35 * 8 ? 3 : 1;
+int DecscusrShape(const Snapshot& snapshot) {
+  return LinesCovered(snapshot) * 100 <= 35 * 8 ? 3 : 1;
 }
 
 // The Linux console's CSI ? n c sizes, all anchored at the bottom of the cell.
-int LinuxCursorSize(const Frame& frame) {
-  const int tenths = LinesCovered(frame) * 10;  // compared with fifths of a cell of 8 lines
+int LinuxCursorSize(const Snapshot& snapshot) {
+  const int tenths = LinesCovered(snapshot) * 10;  // compared with fifths of a cell of 8 lines
   if (tenths <= 16) return 2;
   if (tenths <= 32) return 3;
   if (tenths <= 48) return 4;
@@ -116,8 +116,8 @@ int LinuxCursorSize(const Frame& frame) {
   return 6;
 }
 
-bool CursorShows(const Frame& frame) {
-  return frame.cursorVisible && frame.shapeStart <= frame.shapeStop;
+bool CursorShows(const Snapshot& snapshot) {
+  return snapshot.cursorVisible && snapshot.shapeStart <= snapshot.shapeStop;
 }
 
 constexpr char kShiftOut = '\x0e';  // SO: G1 into use
@@ -174,18 +174,18 @@ int ColumnAfterWriting(int column, int terminalColumns) {
 
 }  // namespace
 
-// Builds the bytes of one frame and keeps the renderer's idea of the terminal up to date.
-class Renderer::FrameWriter {
+// Builds the bytes of one update and keeps the renderer's idea of the terminal up to date.
+class Renderer::UpdateWriter {
  public:
-  FrameWriter(Renderer& renderer, const Frame& next)
+  UpdateWriter(Renderer& renderer, const Snapshot& next)
       : renderer_(renderer),
         next_(next),
-        shown_(renderer.frameShown_ ? &*renderer.frame_ : nullptr),
+        shown_(renderer.snapshotShown_ ? &*renderer.snapshot_ : nullptr),
         glyphs_(GlyphsFor(renderer.traits_.utf8)) {}
 
   std::string Write() {
     // Another writer (the kernel, systemd, wall) may have moved the cursor, set its own colours
-    // or shifted the character set since the last frame: each frame starts from an absolute
+    // or shifted the character set since the last update: each update starts from an absolute
     // position and the full colours, whatever the terminal was last told.
     renderer_.at_.reset();
     renderer_.pen_.reset();
@@ -198,7 +198,7 @@ class Renderer::FrameWriter {
     for (int row = 1; row <= ShownRows(); ++row) WriteRow(row);
     PaintOutside();
     if (renderer_.shiftedOut_ == true) {
-      out_ += kShiftIn;  // never leave line drawing on between frames
+      out_ += kShiftIn;  // never leave line drawing on between updates
       renderer_.shiftedOut_ = false;
     }
     if (CursorOnTerminal()) ShowCursor();
@@ -455,25 +455,25 @@ class Renderer::FrameWriter {
   }
 
   Renderer& renderer_;
-  const Frame& next_;
-  const Frame* shown_;  // none: the terminal's contents are unknown
+  const Snapshot& next_;
+  const Snapshot* shown_;  // none: the terminal's contents are unknown
   const GlyphTable& glyphs_;
   std::optional<Cell> clearedTo_;    // every cell, after one erase in the clear colours
-  bool graphicsDesignated_ = false;  // G1 holds the graphics set in this frame
+  bool graphicsDesignated_ = false;  // G1 holds the graphics set in this update
   std::string out_;
 };
 
 Renderer::Renderer(TerminalTraits traits) : traits_(traits) {}
 
-std::string Renderer::Render(const Frame& next) {
+std::string Renderer::Render(const Snapshot& next) {
   if (TooSmall()) {
-    frame_ = next;
+    snapshot_ = next;
     return RenderNotice();
   }
-  if (frameShown_ && *frame_ == next && !damaged_) return {};
-  std::string out = FrameWriter(*this, next).Write();
-  frame_ = next;  // `next` may be the last frame itself: drawn again
-  frameShown_ = true;
+  if (snapshotShown_ && *snapshot_ == next && !damaged_) return {};
+  std::string out = UpdateWriter(*this, next).Write();
+  snapshot_ = next;  // `next` may be the last snapshot itself: drawn again
+  snapshotShown_ = true;
   damagedCells_.reset();
   damaged_ = false;
   if (traits_.synchronizedOutput && !out.empty()) {
@@ -486,19 +486,19 @@ void Renderer::Damage(const ScreenDamage& damage) {
   if (!damage.Any()) return;
   damagedCells_ |= damage.cells;
   if (damage.outside) outside_.reset();
-  damaged_ = true;  // the cursor is put back by any frame drawn
+  damaged_ = true;  // the cursor is put back by any update
 }
 
 std::string Renderer::RenderAgain() {
   Invalidate();
-  if (!frame_) return {};
-  return Render(*frame_);
+  if (!snapshot_) return {};
+  return Render(*snapshot_);
 }
 
 void Renderer::Invalidate() {
   damagedCells_.reset();
   damaged_ = false;
-  frameShown_ = false;
+  snapshotShown_ = false;
   noticeShown_ = false;
   outside_.reset();
   pen_.reset();

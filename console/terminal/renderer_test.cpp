@@ -24,28 +24,30 @@ constexpr Attribute kGrey = MakeAttribute(7, 0, false);
 constexpr Attribute kCyanOnBlue = MakeAttribute(3, 1, false);
 
 // A screen just cleared in these colours.
-Frame BlankFrame(Attribute attribute = kGrey) {
-  Frame frame;
-  for (Cell& cell : frame.cells) cell = {' ', attribute};
-  frame.clearAttribute = attribute;
-  return frame;
+Snapshot BlankSnapshot(Attribute attribute = kGrey) {
+  Snapshot snapshot;
+  for (Cell& cell : snapshot.cells) cell = {' ', attribute};
+  snapshot.clearAttribute = attribute;
+  return snapshot;
 }
 
-void Put(Frame& frame, int row, int column, std::string_view text, Attribute attribute = kGrey) {
-  for (char c : text) frame.At(row, column++) = {static_cast<std::uint8_t>(c), attribute};
+void Put(Snapshot& snapshot, int row, int column, std::string_view text,
+         Attribute attribute = kGrey) {
+  for (char c : text) snapshot.At(row, column++) = {static_cast<std::uint8_t>(c), attribute};
 }
 
-Frame WithCursor(Frame frame, int row, int column, int start = 6, int stop = 7) {
-  frame.cursorVisible = true;
-  frame.cursorRow = row;
-  frame.cursorColumn = column;
-  frame.shapeStart = start;
-  frame.shapeStop = stop;
-  return frame;
+Snapshot WithCursor(Snapshot snapshot, int row, int column, int start = 6, int stop = 7) {
+  snapshot.cursorVisible = true;
+  snapshot.cursorRow = row;
+  snapshot.cursorColumn = column;
+  snapshot.shapeStart = start;
+  snapshot.shapeStop = stop;
+  return snapshot;
 }
 
 // The bytes that follow a repaint of `base`: the pen is grey on black, the cursor on row 25.
-std::string AfterBase(const Frame& next, TerminalTraits traits = {}, Frame base = BlankFrame()) {
+std::string AfterBase(const Snapshot& next, TerminalTraits traits = {},
+                      Snapshot base = BlankSnapshot()) {
   Renderer renderer(traits);
   renderer.Render(base);
   return renderer.Render(next);
@@ -53,19 +55,19 @@ std::string AfterBase(const Frame& next, TerminalTraits traits = {}, Frame base 
 
 using testing::Printable;
 
-// Every frame opens with these: the full colours of the first cell it writes.
+// Every update opens with these: the full colours of the first cell it writes.
 const std::string kGreyPen = "\x1b[0;37;40m";
 const std::string kCyanPen = "\x1b[0;36;44m";
 
-TEST(Renderer, FirstFrameClearsOnceInTheScreenColoursThenPaintsWhatDiffers) {
+TEST(Renderer, FirstUpdateClearsOnceInTheScreenColoursThenPaintsWhatDiffers) {
   // G0 back to ASCII and shifted in; one erase in the colours of the last clear; then only
   // the cells that differ from a blank of those colours.
-  Frame frame = BlankFrame(kCyanOnBlue);
-  Put(frame, 3, 5, "ab", kCyanOnBlue);
-  Put(frame, 3, 7, "c", MakeAttribute(14, 1, false));
-  Put(frame, 9, 1, " ", kGrey);  // a blank of another colour
+  Snapshot snapshot = BlankSnapshot(kCyanOnBlue);
+  Put(snapshot, 3, 5, "ab", kCyanOnBlue);
+  Put(snapshot, 3, 7, "c", MakeAttribute(14, 1, false));
+  Put(snapshot, 9, 1, " ", kGrey);  // a blank of another colour
   Renderer renderer({});
-  EXPECT_EQ(Printable(renderer.Render(frame)),
+  EXPECT_EQ(Printable(renderer.Render(snapshot)),
             Printable("\x1b(B\x0f" + kCyanPen + "\x1b[2J\x1b[?25l\x1b[3;5Hab\x1b[93mc\x1b[9H" +
                       "\x1b[22;37;40m "));
 
@@ -76,57 +78,57 @@ TEST(Renderer, FirstFrameClearsOnceInTheScreenColoursThenPaintsWhatDiffers) {
     spaces += std::string(kColumns, ' ');
   }
   Renderer noErase({.backColorErase = false});
-  EXPECT_EQ(Printable(noErase.Render(BlankFrame())), Printable(spaces));
+  EXPECT_EQ(Printable(noErase.Render(BlankSnapshot())), Printable(spaces));
 }
 
 TEST(Renderer, InvalidateRepaintsAsIfNew) {
-  Frame frame = WithCursor(BlankFrame(MakeAttribute(3, 1, true)), 5, 5);
-  Put(frame, 3, 3, "\xc9\xcd\xbb", MakeAttribute(14, 1, false));
+  Snapshot snapshot = WithCursor(BlankSnapshot(MakeAttribute(3, 1, true)), 5, 5);
+  Put(snapshot, 3, 3, "\xc9\xcd\xbb", MakeAttribute(14, 1, false));
   Renderer fresh({});
-  const std::string first = fresh.Render(frame);
+  const std::string first = fresh.Render(snapshot);
   Renderer renderer({});
-  renderer.Render(frame);
+  renderer.Render(snapshot);
   renderer.Invalidate();
-  EXPECT_EQ(Printable(renderer.Render(frame)), Printable(first));
+  EXPECT_EQ(Printable(renderer.Render(snapshot)), Printable(first));
 }
 
-// After a resize or a resume the last frame is drawn again whole, also one that only the
+// After a resize or a resume the last snapshot is drawn again whole, also one that only the
 // notice of a too small terminal stood for while it was given.
-TEST(Renderer, RenderAgainDrawsTheLastFrameWholeAsIfNew) {
-  Frame frame = WithCursor(BlankFrame(kCyanOnBlue), 6, 51);
-  Put(frame, 3, 3, "\xc9\xcd\xbb", MakeAttribute(14, 1, false));
+TEST(Renderer, RenderAgainDrawsTheLastSnapshotWholeAsIfNew) {
+  Snapshot snapshot = WithCursor(BlankSnapshot(kCyanOnBlue), 6, 51);
+  Put(snapshot, 3, 3, "\xc9\xcd\xbb", MakeAttribute(14, 1, false));
   Renderer renderer({});
-  EXPECT_EQ(renderer.RenderAgain(), "") << "no frame yet";
-  EXPECT_FALSE(renderer.LastFrame().has_value());
+  EXPECT_EQ(renderer.RenderAgain(), "") << "no snapshot yet";
+  EXPECT_FALSE(renderer.LastSnapshot().has_value());
   Renderer fresh({});
-  const std::string whole = fresh.Render(frame);
-  renderer.Render(BlankFrame());
-  renderer.Render(frame);
-  EXPECT_TRUE(renderer.LastFrame() == frame);
+  const std::string whole = fresh.Render(snapshot);
+  renderer.Render(BlankSnapshot());
+  renderer.Render(snapshot);
+  EXPECT_TRUE(renderer.LastSnapshot() == snapshot);
   EXPECT_EQ(Printable(renderer.RenderAgain()), Printable(whole));
-  EXPECT_EQ(renderer.Render(frame), "") << "the terminal shows it now";
+  EXPECT_EQ(renderer.Render(snapshot), "") << "the terminal shows it now";
 
   renderer.SetTerminalSize(20, 80);
-  Put(frame, 6, 51, "12", kCyanOnBlue);
-  EXPECT_NE(renderer.Render(frame).find("Halvoren needs"), std::string::npos);
-  EXPECT_TRUE(renderer.LastFrame() == frame) << "the frame the notice stands for";
+  Put(snapshot, 6, 51, "12", kCyanOnBlue);
+  EXPECT_NE(renderer.Render(snapshot).find("Halvoren needs"), std::string::npos);
+  EXPECT_TRUE(renderer.LastSnapshot() == snapshot) << "the snapshot the notice stands for";
   renderer.SetTerminalSize(25, 80);
   Renderer freshAgain({});
-  EXPECT_EQ(Printable(renderer.RenderAgain()), Printable(freshAgain.Render(frame)));
+  EXPECT_EQ(Printable(renderer.RenderAgain()), Printable(freshAgain.Render(snapshot)));
 }
 
-TEST(Renderer, UnchangedFrameGivesNothing) {
+TEST(Renderer, UnchangedSnapshotGivesNothing) {
   for (bool sync : {false, true}) {
     Renderer renderer({.synchronizedOutput = sync});
-    Frame frame = BlankFrame();
-    renderer.Render(frame);
-    EXPECT_EQ(renderer.Render(frame), "");
-    frame.cursorRow = 9;  // moves a hidden cursor: nothing shows
-    EXPECT_EQ(renderer.Render(frame), "");
+    Snapshot snapshot = BlankSnapshot();
+    renderer.Render(snapshot);
+    EXPECT_EQ(renderer.Render(snapshot), "");
+    snapshot.cursorRow = 9;  // moves a hidden cursor: nothing shows
+    EXPECT_EQ(renderer.Render(snapshot), "");
   }
 }
 
-TEST(Renderer, EachFrameSetsTheFullColoursWithRedAndBlueSwapped) {
+TEST(Renderer, EachUpdateSetsTheFullColoursWithRedAndBlueSwapped) {
   struct Row {
     Attribute attribute;
     std::string sgr;
@@ -146,33 +148,33 @@ TEST(Renderer, EachFrameSetsTheFullColoursWithRedAndBlueSwapped) {
       {MakeAttribute(12, 4, true), "0;91;41;5"},
   };
   for (const Row& row : rows) {
-    Frame next = BlankFrame();
+    Snapshot next = BlankSnapshot();
     Put(next, 1, 1, "x", row.attribute);
-    // The same colours as the frame before still go out whole: another writer may have
+    // The same colours as the update before still go out whole: another writer may have
     // changed them since.
     EXPECT_EQ(Printable(AfterBase(next)), Printable("\x1b[H\x1b[" + row.sgr + "mx"))
         << "attribute " << int{row.attribute};
   }
 }
 
-TEST(Renderer, WithinAFrameSgrOnlyWhenTheAttributeChanges) {
+TEST(Renderer, WithinAnUpdateSgrOnlyWhenTheAttributeChanges) {
   Renderer renderer({});
-  renderer.Render(BlankFrame());
-  Frame frame = BlankFrame();
+  renderer.Render(BlankSnapshot());
+  Snapshot snapshot = BlankSnapshot();
   const Attribute blinking = MakeAttribute(14, 1, true);
-  Put(frame, 2, 1, "ab", blinking);
-  Put(frame, 2, 3, "c", MakeAttribute(14, 1, false));
-  Put(frame, 2, 4, "d", MakeAttribute(3, 1, false));   // normal after bright: the bold ends
-  Put(frame, 2, 5, "e", MakeAttribute(11, 1, false));  // bright after normal
-  Put(frame, 2, 6, "f", MakeAttribute(9, 1, false));   // bright after bright
-  EXPECT_EQ(Printable(renderer.Render(frame)),
+  Put(snapshot, 2, 1, "ab", blinking);
+  Put(snapshot, 2, 3, "c", MakeAttribute(14, 1, false));
+  Put(snapshot, 2, 4, "d", MakeAttribute(3, 1, false));   // normal after bright: the bold ends
+  Put(snapshot, 2, 5, "e", MakeAttribute(11, 1, false));  // bright after normal
+  Put(snapshot, 2, 6, "f", MakeAttribute(9, 1, false));   // bright after bright
+  EXPECT_EQ(Printable(renderer.Render(snapshot)),
             Printable("\x1b[2H\x1b[0;93;44;5mab\x1b[25mc\x1b[22;36md\x1b[96me\x1b[94mf"));
 }
 
 TEST(Renderer, OneChangedCellIsAPositionTheColoursAndAGlyph) {
-  Frame next = BlankFrame(kCyanOnBlue);
+  Snapshot next = BlankSnapshot(kCyanOnBlue);
   Put(next, 12, 40, "A", kCyanOnBlue);
-  const Frame base = BlankFrame(kCyanOnBlue);
+  const Snapshot base = BlankSnapshot(kCyanOnBlue);
   EXPECT_EQ(Printable(AfterBase(next, {}, base)), Printable("\x1b[12;40H" + kCyanPen + "A"));
   next.At(12, 40).code = 0xC9;  // ╔
   EXPECT_EQ(Printable(AfterBase(next, {}, base)),
@@ -181,14 +183,14 @@ TEST(Renderer, OneChangedCellIsAPositionTheColoursAndAGlyph) {
   EXPECT_EQ(Printable(AfterBase(next, {}, base)), Printable("\x1b[12;40H\x1b[0;36;41m "));
 }
 
-TEST(Renderer, TheFirstMoveOfAFrameIsAbsoluteTheRestTheShortest) {
+TEST(Renderer, TheFirstMoveOfAnUpdateIsAbsoluteTheRestTheShortest) {
   struct Row {
     std::vector<std::pair<int, int>> changed;
     std::string expected;
   };
   const std::string& pen = kGreyPen;
   const Row rows[] = {
-      {{{25, 1}}, "\x1b[25H" + pen + "x"},  // where the last frame left the cursor
+      {{{25, 1}}, "\x1b[25H" + pen + "x"},  // where the last update left the cursor
       {{{1, 1}}, "\x1b[H" + pen + "x"},
       {{{25, 80}}, "\x1b[25;80H" + pen + "x"},
       {{{1, 1}, {1, 3}}, "\x1b[H" + pen + "x x"},  // the unchanged blank is shorter than a move
@@ -200,7 +202,7 @@ TEST(Renderer, TheFirstMoveOfAFrameIsAbsoluteTheRestTheShortest) {
       {{{7, 1}, {7, 2}, {9, 1}}, "\x1b[7H" + pen + "xx\x1b[9Hx"},
   };
   for (const Row& row : rows) {
-    Frame next = BlankFrame();
+    Snapshot next = BlankSnapshot();
     for (auto [r, c] : row.changed) Put(next, r, c, "x");
     EXPECT_EQ(Printable(AfterBase(next)), Printable(row.expected)) << Printable(row.expected);
   }
@@ -208,7 +210,7 @@ TEST(Renderer, TheFirstMoveOfAFrameIsAbsoluteTheRestTheShortest) {
 
 TEST(Renderer, EditingAFieldSendsOnlyTheChange) {
   const Attribute cyan = MakeAttribute(3, 1, false);
-  Frame screen = BlankFrame(cyan);
+  Snapshot screen = BlankSnapshot(cyan);
   Put(screen, 6, 51, "12-31-8", cyan);
   struct Step {
     std::string field;
@@ -225,7 +227,7 @@ TEST(Renderer, EditingAFieldSendsOnlyTheChange) {
   Renderer renderer({});
   renderer.Render(WithCursor(screen, 6, 58));
   for (const Step& step : steps) {
-    Frame next = WithCursor(screen, 6, step.cursorColumn);
+    Snapshot next = WithCursor(screen, 6, step.cursorColumn);
     Put(next, 6, 51, step.field, cyan);
     EXPECT_EQ(Printable(renderer.Render(next)), Printable(step.expected)) << step.field;
   }
@@ -255,14 +257,14 @@ TEST(Renderer, CursorShapeForEachStyle) {
       {CursorStyle::None, 7, 7, ""},
   };
   for (const Row& row : rows) {
-    const Frame next = WithCursor(BlankFrame(), 1, 1, row.start, row.stop);
+    const Snapshot next = WithCursor(BlankSnapshot(), 1, 1, row.start, row.stop);
     EXPECT_EQ(Printable(AfterBase(next, {.cursorStyle = row.style})),
               Printable("\x1b[H\x1b[?25h" + row.shape))
         << int(row.style) << " " << row.start << "-" << row.stop;
   }
   // A start line below the stop line hides the cursor, whatever the style.
   for (CursorStyle style : {CursorStyle::Decscusr, CursorStyle::LinuxConsole, CursorStyle::None}) {
-    EXPECT_EQ(AfterBase(WithCursor(BlankFrame(), 1, 1, 7, 6), {.cursorStyle = style}), "");
+    EXPECT_EQ(AfterBase(WithCursor(BlankSnapshot(), 1, 1, 7, 6), {.cursorStyle = style}), "");
   }
 }
 
@@ -282,20 +284,20 @@ TEST(Renderer, CursorShapeOnlyWhenItChangesAndShows) {
       {true, 1, 0, 7, "\x1b[H\x1b[?25h"},
   };
   Renderer renderer({});
-  renderer.Render(BlankFrame());
+  renderer.Render(BlankSnapshot());
   for (const Step& step : steps) {
-    Frame next = WithCursor(BlankFrame(), 1, step.column, step.start, step.stop);
+    Snapshot next = WithCursor(BlankSnapshot(), 1, step.column, step.start, step.stop);
     next.cursorVisible = step.visible;
     EXPECT_EQ(Printable(renderer.Render(next)), Printable(step.expected));
   }
 }
 
-TEST(Renderer, SynchronizedOutputWrapsEachFrame) {
+TEST(Renderer, SynchronizedOutputWrapsEachUpdate) {
   Renderer renderer({.synchronizedOutput = true});
-  const std::string first = renderer.Render(BlankFrame());
+  const std::string first = renderer.Render(BlankSnapshot());
   EXPECT_EQ(first.substr(0, 11), "\x1b[?2026h\x1b(B");
   EXPECT_EQ(first.substr(first.size() - 8), "\x1b[?2026l");
-  Frame next = BlankFrame();
+  Snapshot next = BlankSnapshot();
   Put(next, 12, 40, "A");
   EXPECT_EQ(Printable(renderer.Render(next)),
             Printable("\x1b[?2026h\x1b[12;40H" + kGreyPen + "A\x1b[?2026l"));
@@ -304,9 +306,9 @@ TEST(Renderer, SynchronizedOutputWrapsEachFrame) {
 
 TEST(Renderer, SynchronizedOutputSwitchedOnLaterRepaintsNothing) {
   Renderer renderer({});
-  renderer.Render(BlankFrame());
+  renderer.Render(BlankSnapshot());
   renderer.EnableSynchronizedOutput();
-  Frame next = BlankFrame();
+  Snapshot next = BlankSnapshot();
   Put(next, 12, 40, "A");
   EXPECT_EQ(Printable(renderer.Render(next)),
             Printable("\x1b[?2026h\x1b[12;40H" + kGreyPen + "A\x1b[?2026l"));
@@ -315,31 +317,31 @@ TEST(Renderer, SynchronizedOutputSwitchedOnLaterRepaintsNothing) {
 TEST(Renderer, LineDrawingWithoutUtf8) {
   const TerminalTraits narrow{.utf8 = false};
   Renderer renderer(narrow);
-  renderer.Render(BlankFrame());
-  Frame frame = BlankFrame();
+  renderer.Render(BlankSnapshot());
+  Snapshot snapshot = BlankSnapshot();
   // ╔═A╗: the pieces from G1, shifted in with SO; the letter in ASCII; shifted back at the end.
-  Put(frame, 1, 1,
+  Put(snapshot, 1, 1,
       "\xc9\xcd"
       "A\xbb");
-  EXPECT_EQ(Printable(renderer.Render(frame)),
+  EXPECT_EQ(Printable(renderer.Render(snapshot)),
             Printable("\x1b[H" + kGreyPen + "\x1b)0\x0elq\x0f" + "A\x0ek\x0f"));
   // █ is a reverse-video space. The shift the terminal is in is not taken for granted.
-  Put(frame, 1, 5, "a\xdbx");
-  EXPECT_EQ(Printable(renderer.Render(frame)),
+  Put(snapshot, 1, 5, "a\xdbx");
+  EXPECT_EQ(Printable(renderer.Render(snapshot)),
             Printable("\x1b[;5H" + kGreyPen + "\x0f" + "a\x1b[7m \x1b[27mx"));
-  Put(frame, 1, 8, "\xc4q\xc4\x82");  // ─q─é: one shift per change of set
-  EXPECT_EQ(Printable(renderer.Render(frame)),
+  Put(snapshot, 1, 8, "\xc4q\xc4\x82");  // ─q─é: one shift per change of set
+  EXPECT_EQ(Printable(renderer.Render(snapshot)),
             Printable("\x1b[;8H" + kGreyPen + "\x1b)0\x0eq\x0fq\x0eq\x0f" + "e"));
   // Digits, dashes and blanks next to a frame piece go in ASCII too: other terminals draw
   // some of them differently in the graphics set.
-  Put(frame, 2, 1, "\xba-0_ \xba");
-  EXPECT_EQ(Printable(renderer.Render(frame)),
+  Put(snapshot, 2, 1, "\xba-0_ \xba");
+  EXPECT_EQ(Printable(renderer.Render(snapshot)),
             Printable("\x1b[2H" + kGreyPen + "\x1b)0\x0ex\x0f-0_ \x0ex\x0f"));
 }
 
-TEST(Renderer, DamagedPartsAreDrawnAgainForTheSameFrame) {
-  Frame frame = WithCursor(BlankFrame(kCyanOnBlue), 6, 53);
-  Put(frame, 6, 51, "12", kCyanOnBlue);
+TEST(Renderer, DamagedPartsAreDrawnAgainForTheSameSnapshot) {
+  Snapshot snapshot = WithCursor(BlankSnapshot(kCyanOnBlue), 6, 53);
+  Put(snapshot, 6, 51, "12", kCyanOnBlue);
   struct Case {
     const char* what;
     std::vector<std::pair<int, int>> cells;
@@ -354,42 +356,42 @@ TEST(Renderer, DamagedPartsAreDrawnAgainForTheSameFrame) {
   };
   for (const Case& c : cases) {
     Renderer renderer({});
-    renderer.Render(frame);
+    renderer.Render(snapshot);
     ScreenDamage damage;
     for (auto [row, column] : c.cells) damage.cells.set((row - 1) * kColumns + column - 1);
     damage.cursor = c.cursor;
     renderer.Damage(damage);
-    EXPECT_EQ(Printable(renderer.Render(frame)), Printable(c.expected)) << c.what;
-    EXPECT_EQ(renderer.Render(frame), "") << c.what << ": drawn once";
+    EXPECT_EQ(Printable(renderer.Render(snapshot)), Printable(c.expected)) << c.what;
+    EXPECT_EQ(renderer.Render(snapshot), "") << c.what << ": drawn once";
   }
   // Beyond the screen: painted again in the colours of the last clear.
   Renderer renderer({});
   renderer.SetTerminalSize(25, 81);
-  renderer.Render(frame);
+  renderer.Render(snapshot);
   ScreenDamage outside;
   outside.outside = true;
   renderer.Damage(outside);
-  const std::string beyond = renderer.Render(frame);
+  const std::string beyond = renderer.Render(snapshot);
   EXPECT_NE(beyond.find("\x1b[;81H" + kCyanPen + "\x1b[K"), std::string::npos) << Printable(beyond);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Terminals of other sizes.
 
-// The bytes of a first frame on an 80 x 25 terminal, as the tests above take them.
-std::string FirstOnExactSize(const Frame& frame, TerminalTraits traits) {
+// The bytes of a first update on an 80 x 25 terminal, as the tests above take them.
+std::string FirstOnExactSize(const Snapshot& snapshot, TerminalTraits traits) {
   Renderer renderer(traits);
-  return renderer.Render(frame);
+  return renderer.Render(snapshot);
 }
 
-std::string FirstOnSize(const Frame& frame, TerminalTraits traits, int rows, int columns) {
+std::string FirstOnSize(const Snapshot& snapshot, TerminalTraits traits, int rows, int columns) {
   Renderer renderer(traits);
   renderer.SetTerminalSize(rows, columns);
-  return renderer.Render(frame);
+  return renderer.Render(snapshot);
 }
 
 TEST(RendererOnOtherSizes, ExactlyTheScreenOrUnknownSizeSendsNothingBeyondIt) {
-  Frame title = BlankFrame(kCyanOnBlue);
+  Snapshot title = BlankSnapshot(kCyanOnBlue);
   Put(title, 21, 50, "    Halvoren v2.0", MakeAttribute(14, 1, false));
   for (bool erase : {true, false}) {
     const TerminalTraits traits{.backColorErase = erase};
@@ -399,26 +401,26 @@ TEST(RendererOnOtherSizes, ExactlyTheScreenOrUnknownSizeSendsNothingBeyondIt) {
     Renderer renderer(traits);
     renderer.SetTerminalSize(25, 80);
     renderer.Render(title);
-    Frame recleared = title;
+    Snapshot recleared = title;
     recleared.clearAttribute = MakeAttribute(14, 4, false);
     EXPECT_EQ(renderer.Render(recleared), "");  // nothing beyond the screen to repaint
   }
 }
 
 TEST(RendererOnOtherSizes, OnALargerTerminalWithBackColorEraseTheOneEraseColoursItAll) {
-  Frame frame = BlankFrame(kCyanOnBlue);
-  Put(frame, 21, 50, "    Halvoren v2.0", MakeAttribute(14, 1, false));
-  const std::string screen = FirstOnExactSize(frame, {});
+  Snapshot snapshot = BlankSnapshot(kCyanOnBlue);
+  Put(snapshot, 21, 50, "    Halvoren v2.0", MakeAttribute(14, 1, false));
+  const std::string screen = FirstOnExactSize(snapshot, {});
   for (auto [rows, columns] : {std::pair{30, 100}, {30, 80}, {25, 100}}) {
-    EXPECT_EQ(Printable(FirstOnSize(frame, {}, rows, columns)), Printable(screen))
+    EXPECT_EQ(Printable(FirstOnSize(snapshot, {}, rows, columns)), Printable(screen))
         << rows << "x" << columns;
   }
 }
 
 TEST(RendererOnOtherSizes, FullRepaintOnALargerTerminalWithoutBackColorErase) {
   const TerminalTraits noErase{.backColorErase = false};
-  const Frame frame = BlankFrame(kCyanOnBlue);
-  const std::string screen = FirstOnExactSize(frame, noErase);
+  const Snapshot snapshot = BlankSnapshot(kCyanOnBlue);
+  const std::string screen = FirstOnExactSize(snapshot, noErase);
   // Writing column 80 of a wider terminal leaves the cursor on column 81.
   std::string outside = "\x1b[24A" + std::string(20, ' ');
   for (int row = 2; row <= kRows; ++row) {
@@ -427,7 +429,7 @@ TEST(RendererOnOtherSizes, FullRepaintOnALargerTerminalWithoutBackColorErase) {
   for (int row = kRows + 1; row <= 30; ++row) {
     outside += "\x1b[" + std::to_string(row) + "H" + std::string(100, ' ');
   }
-  EXPECT_EQ(Printable(FirstOnSize(frame, noErase, 30, 100)), Printable(screen + outside));
+  EXPECT_EQ(Printable(FirstOnSize(snapshot, noErase, 30, 100)), Printable(screen + outside));
 }
 
 TEST(RendererOnOtherSizes, ANewClearColourRepaintsBeyondTheScreenOnly) {
@@ -435,14 +437,14 @@ TEST(RendererOnOtherSizes, ANewClearColourRepaintsBeyondTheScreenOnly) {
     SCOPED_TRACE(erase ? "bce" : "spaces");
     Renderer renderer({.backColorErase = erase});
     renderer.SetTerminalSize(26, 81);
-    Frame frame = BlankFrame(kCyanOnBlue);
-    renderer.Render(frame);
+    Snapshot snapshot = BlankSnapshot(kCyanOnBlue);
+    renderer.Render(snapshot);
 
     // A changed cell beyond an unchanged clear colour sends the cell alone.
-    Put(frame, 12, 40, "A", kCyanOnBlue);
-    EXPECT_EQ(Printable(renderer.Render(frame)), Printable("\x1b[12;40H" + kCyanPen + "A"));
+    Put(snapshot, 12, 40, "A", kCyanOnBlue);
+    EXPECT_EQ(Printable(renderer.Render(snapshot)), Printable("\x1b[12;40H" + kCyanPen + "A"));
 
-    frame.clearAttribute = MakeAttribute(14, 4, false);
+    snapshot.clearAttribute = MakeAttribute(14, 4, false);
     std::string expected = "\x1b[;81H\x1b[0;93;41m";
     if (erase) {
       expected += "\x1b[K";
@@ -453,28 +455,28 @@ TEST(RendererOnOtherSizes, ANewClearColourRepaintsBeyondTheScreenOnly) {
       for (int row = 2; row <= kRows; ++row) expected += "\x1b[B ";
       expected += "\x1b[26H" + std::string(81, ' ');
     }
-    EXPECT_EQ(Printable(renderer.Render(frame)), Printable(expected));
-    EXPECT_EQ(renderer.Render(frame), "");
+    EXPECT_EQ(Printable(renderer.Render(snapshot)), Printable(expected));
+    EXPECT_EQ(renderer.Render(snapshot), "");
   }
 }
 
 TEST(RendererOnOtherSizes, TwentyFourRowsLeaveOutRowTwentyFive) {
-  Frame frame = BlankFrame();
-  Put(frame, 25, 1, "ROW-25");
-  Put(frame, 24, 1, "ROW-24");
+  Snapshot snapshot = BlankSnapshot();
+  Put(snapshot, 25, 1, "ROW-25");
+  Put(snapshot, 24, 1, "ROW-24");
   Renderer renderer({});
   renderer.SetTerminalSize(24, 80);
-  const std::string first = renderer.Render(frame);
+  const std::string first = renderer.Render(snapshot);
   EXPECT_NE(first.find("ROW-24"), std::string::npos);
   EXPECT_EQ(first.find("ROW-25"), std::string::npos);
   EXPECT_EQ(first.find("\x1b[25"), std::string::npos);
 
   // A change on row 25 sends nothing; a cursor there stays hidden.
-  Put(frame, 25, 1, "row-25");
-  EXPECT_EQ(renderer.Render(WithCursor(frame, 25, 3)), "");
-  EXPECT_EQ(Printable(renderer.Render(WithCursor(frame, 24, 3))),
+  Put(snapshot, 25, 1, "row-25");
+  EXPECT_EQ(renderer.Render(WithCursor(snapshot, 25, 3)), "");
+  EXPECT_EQ(Printable(renderer.Render(WithCursor(snapshot, 24, 3))),
             Printable("\x1b[24;3H\x1b[?25h\x1b[3 q"));
-  EXPECT_EQ(Printable(renderer.Render(WithCursor(frame, 25, 3))), Printable("\x1b[?25l"));
+  EXPECT_EQ(Printable(renderer.Render(WithCursor(snapshot, 25, 3))), Printable("\x1b[?25l"));
 }
 
 TEST(RendererOnOtherSizes, ATooSmallTerminalShowsTheNoticeOnceThenTheScreenWhenLargeEnough) {
@@ -490,23 +492,23 @@ TEST(RendererOnOtherSizes, ATooSmallTerminalShowsTheNoticeOnceThenTheScreenWhenL
     EXPECT_EQ(renderer.TooSmall(), c.tooSmall) << c.rows << "x" << c.columns;
   }
 
-  Frame frame = WithCursor(BlankFrame(kCyanOnBlue), 6, 51);
+  Snapshot snapshot = WithCursor(BlankSnapshot(kCyanOnBlue), 6, 51);
   Renderer renderer({.synchronizedOutput = true});
   renderer.SetTerminalSize(20, 79);
-  EXPECT_EQ(Printable(renderer.Render(frame)),
+  EXPECT_EQ(Printable(renderer.Render(snapshot)),
             Printable("\x1b[?2026h\x1b[0m\x1b[2J\x1b(B\x0f\x1b[?25l\x1b[H"
                       "Halvoren needs a terminal of at least 80 x 24; this one is 79 x 20."
                       "\x1b[?2026l"));
-  Put(frame, 6, 51, "12", kCyanOnBlue);
-  EXPECT_EQ(renderer.Render(frame), "");  // the frame goes on changing unseen
-  renderer.Invalidate();                  // a resize to the same size: the notice again
-  EXPECT_NE(renderer.Render(frame).find("this one is 79 x 20."), std::string::npos);
+  Put(snapshot, 6, 51, "12", kCyanOnBlue);
+  EXPECT_EQ(renderer.Render(snapshot), "");  // the snapshot goes on changing unseen
+  renderer.Invalidate();                     // a resize to the same size: the notice again
+  EXPECT_NE(renderer.Render(snapshot).find("this one is 79 x 20."), std::string::npos);
   renderer.SetTerminalSize(22, 79);
-  EXPECT_NE(renderer.Render(frame).find("this one is 79 x 22."), std::string::npos);
+  EXPECT_NE(renderer.Render(snapshot).find("this one is 79 x 22."), std::string::npos);
 
   renderer.SetTerminalSize(25, 80);
   Renderer fresh({.synchronizedOutput = true});
-  EXPECT_EQ(Printable(renderer.Render(frame)), Printable(fresh.Render(frame)));
+  EXPECT_EQ(Printable(renderer.Render(snapshot)), Printable(fresh.Render(snapshot)));
 }
 
 TEST(RendererOnOtherSizes, TheNoticeWrapsItsWordsToANarrowTerminal) {
@@ -595,10 +597,10 @@ char32_t DecGraphic(char byte) {
   return kGlyphs[byte - 0x5F];
 }
 
-// Whether the emulator shows the frame exactly: every cell, its colours and the cursor. Where
+// Whether the emulator shows the snapshot exactly: every cell, its colours and the cursor. Where
 // other writers have been at work, the foreground of a blank, which nobody can see, may be
 // whatever their erase left.
-::testing::AssertionResult ScreenShows(const VtermScreen& screen, const Frame& frame,
+::testing::AssertionResult ScreenShows(const VtermScreen& screen, const Snapshot& snapshot,
                                        const TerminalTraits& traits,
                                        testing::LineDrawingTable table,
                                        bool blankForegroundSeen = true) {
@@ -610,7 +612,7 @@ char32_t DecGraphic(char byte) {
         const VTermScreenCell got = screen.CellAt(row, column);
         if ((got.chars[0] != 0 && got.chars[0] != U' ') || !VTERM_COLOR_IS_INDEXED(&got.bg) ||
             VTERM_COLOR_IS_DEFAULT_BG(&got.bg) ||
-            got.bg.indexed.idx != AnsiIndex(BackgroundOf(frame.clearAttribute))) {
+            got.bg.indexed.idx != AnsiIndex(BackgroundOf(snapshot.clearAttribute))) {
           return ::testing::AssertionFailure()
                  << "outside cell " << row << "," << column << " shows U+" << std::hex
                  << std::uint32_t(got.chars[0]) << std::dec << " bg " << int{got.bg.indexed.idx};
@@ -618,7 +620,7 @@ char32_t DecGraphic(char byte) {
         continue;
       }
       if (row > shownRows) continue;
-      const Cell& want = frame.At(row, column);
+      const Cell& want = snapshot.At(row, column);
       const VTermScreenCell got = screen.CellAt(row, column);
       char32_t glyph = Cp437ToUnicode(want.code);
       bool reverse = false;
@@ -649,18 +651,18 @@ char32_t DecGraphic(char byte) {
       }
     }
   }
-  const bool visible =
-      frame.cursorVisible && frame.shapeStart <= frame.shapeStop && frame.cursorRow <= shownRows;
+  const bool visible = snapshot.cursorVisible && snapshot.shapeStart <= snapshot.shapeStop &&
+                       snapshot.cursorRow <= shownRows;
   if (screen.cursorVisible != visible) {
     return ::testing::AssertionFailure() << "cursor visible " << screen.cursorVisible;
   }
   if (!visible) return ::testing::AssertionSuccess();
   const VTermPos at = screen.Cursor();
-  if (at.row != frame.cursorRow - 1 || at.col != frame.cursorColumn - 1) {
+  if (at.row != snapshot.cursorRow - 1 || at.col != snapshot.cursorColumn - 1) {
     return ::testing::AssertionFailure() << "cursor at " << at.row + 1 << "," << at.col + 1;
   }
   if (traits.cursorStyle == CursorStyle::Decscusr) {
-    const bool thin = (frame.shapeStop - frame.shapeStart + 1) * 100 <= 35 * 8;
+    const bool thin = (snapshot.shapeStop - snapshot.shapeStart + 1) * 100 <= 35 * 8;
     const int shape = thin ? VTERM_PROP_CURSORSHAPE_UNDERLINE : VTERM_PROP_CURSORSHAPE_BLOCK;
     if (screen.cursorShape != shape || !screen.cursorBlink) {
       return ::testing::AssertionFailure() << "cursor shape " << screen.cursorShape;
@@ -670,36 +672,36 @@ char32_t DecGraphic(char byte) {
 }
 
 // Random edits of the kinds the console makes: clears, runs of text, blanks, single cells.
-class FrameEditor {
+class SnapshotEditor {
  public:
-  explicit FrameEditor(unsigned seed) : random_(seed) {}
+  explicit SnapshotEditor(unsigned seed) : random_(seed) {}
 
-  void Edit(Frame& frame) {
+  void Edit(Snapshot& snapshot) {
     switch (Pick(0, 9)) {
       case 0:
-        frame = BlankFrame(AnyAttribute());
+        snapshot = BlankSnapshot(AnyAttribute());
         break;
       case 1:
       case 2:
       case 3:
-        Run(frame, [this] { return Code(); });
+        Run(snapshot, [this] { return Code(); });
         break;
       case 4:
-        Run(frame, [] { return std::uint8_t{' '}; });
+        Run(snapshot, [] { return std::uint8_t{' '}; });
         break;
       case 5:
         for (int n = Pick(1, 6); n > 0; --n)
-          frame.At(Pick(1, kRows), Pick(1, kColumns)) = {Code(), AnyAttribute()};
+          snapshot.At(Pick(1, kRows), Pick(1, kColumns)) = {Code(), AnyAttribute()};
         break;
       default:
         break;  // the cells stay, the cursor may move
     }
-    frame.cursorVisible = Pick(0, 3) != 0;
-    frame.cursorRow = Pick(0, 5) == 0 ? kRows : Pick(1, kRows);
-    frame.cursorColumn = Pick(0, 5) == 0 ? kColumns : Pick(1, kColumns);
+    snapshot.cursorVisible = Pick(0, 3) != 0;
+    snapshot.cursorRow = Pick(0, 5) == 0 ? kRows : Pick(1, kRows);
+    snapshot.cursorColumn = Pick(0, 5) == 0 ? kColumns : Pick(1, kColumns);
     if (Pick(0, 4) == 0) {
-      frame.shapeStart = Pick(0, 8);
-      frame.shapeStop = Pick(0, 8);
+      snapshot.shapeStart = Pick(0, 8);
+      snapshot.shapeStop = Pick(0, 8);
     }
   }
 
@@ -718,12 +720,12 @@ class FrameEditor {
     }
   }
   template <typename NextCode>
-  void Run(Frame& frame, NextCode next) {
+  void Run(Snapshot& snapshot, NextCode next) {
     const Attribute attribute = AnyAttribute();
     const int row = Pick(1, kRows);
     int column = Pick(1, kColumns);
     for (int n = Pick(1, 40); n > 0 && column <= kColumns; --n) {
-      frame.At(row, column++) = {next(), attribute};
+      snapshot.At(row, column++) = {next(), attribute};
     }
   }
 
@@ -733,7 +735,7 @@ class FrameEditor {
 // What another writer leaves behind without touching a cell: the cursor elsewhere (also by a
 // bare line feed, as output processing is off), its own colours and, on a terminal without
 // UTF-8, the character set shifted or G1 designated otherwise.
-std::string ForeignStateChange(FrameEditor& editor, const TerminalTraits& traits, int rows) {
+std::string ForeignStateChange(SnapshotEditor& editor, const TerminalTraits& traits, int rows) {
   std::string bytes = "\x1b[" + std::to_string(editor.Pick(1, rows - 1)) + ";" +
                       std::to_string(editor.Pick(1, 90)) + "H";
   if (editor.Pick(0, 1) == 0) bytes += "\n";
@@ -783,7 +785,7 @@ class ReadingScreen {
   testing::LineDrawingReader lineDrawing_;
 };
 
-TEST(Renderer, EveryTerminalShowsEveryFrameExactlyWhateverOthersLeftBehind) {
+TEST(Renderer, EveryTerminalShowsEverySnapshotExactlyWhateverOthersLeftBehind) {
   const TerminalTraits variants[] = {
       {},
       {.backColorErase = false, .synchronizedOutput = true},
@@ -799,7 +801,7 @@ TEST(Renderer, EveryTerminalShowsEveryFrameExactlyWhateverOthersLeftBehind) {
                      << reading.name << ": utf8 " << traits.utf8 << " bce " << traits.backColorErase
                      << " style " << int(traits.cursorStyle) << " size " << rows << "x" << columns);
         ReadingScreen terminal(reading, traits, rows, columns);
-        FrameEditor editor(20240611);
+        SnapshotEditor editor(20240611);
         // Whatever ran before left text, colours and a cursor behind.
         for (int n = 0; n < 40; ++n) {
           terminal.Write("\x1b[" + std::to_string(editor.Pick(1, 30)) + ";" +
@@ -808,13 +810,13 @@ TEST(Renderer, EveryTerminalShowsEveryFrameExactlyWhateverOthersLeftBehind) {
         }
         Renderer renderer(traits);
         renderer.SetTerminalSize(rows, columns);
-        Frame frame = BlankFrame();
+        Snapshot snapshot = BlankSnapshot();
         for (int step = 0; step < 400; ++step) {
-          editor.Edit(frame);
+          editor.Edit(snapshot);
           if (editor.Pick(0, 40) == 0) renderer.Invalidate();
-          terminal.Write(renderer.Render(frame));
-          ASSERT_TRUE(ScreenShows(terminal.screen, frame, traits, reading.table))
-              << "frame " << step;
+          terminal.Write(renderer.Render(snapshot));
+          ASSERT_TRUE(ScreenShows(terminal.screen, snapshot, traits, reading.table))
+              << "snapshot " << step;
           if (editor.Pick(0, 2) == 0) terminal.Write(ForeignStateChange(editor, traits, rows));
         }
       }
@@ -850,7 +852,7 @@ ScreenMemory MemoryOf(const VtermScreen& screen) {
 
 // What the kernel and systemd write on the console: status lines in their colours, kernel
 // lines, a clear, text anywhere, and enough line feeds to scroll.
-std::string ForeignOutput(FrameEditor& editor, int rows) {
+std::string ForeignOutput(SnapshotEditor& editor, int rows) {
   switch (editor.Pick(0, 4)) {
     case 0:
       return "[\x1b[0;32m  OK  \x1b[0m] Started \x1b[0;1;39mJournal Service\x1b[0m.\n";
@@ -876,22 +878,22 @@ TEST(ScreenMender, MendsWhatOtherWritersSpoilOnAConsoleAndThenStaysQuiet) {
     Renderer renderer(traits);
     renderer.SetTerminalSize(rows, columns);
     ScreenMender mender;
-    FrameEditor editor(20250101);
-    Frame frame = BlankFrame();
+    SnapshotEditor editor(20250101);
+    Snapshot snapshot = BlankSnapshot();
     for (int step = 0; step < 300; ++step) {
-      editor.Edit(frame);
-      terminal.Write(renderer.Render(frame));
+      editor.Edit(snapshot);
+      terminal.Write(renderer.Render(snapshot));
       // The program's own drawing wakes the watch as well: nothing to mend.
-      ASSERT_FALSE(mender.Judge(MemoryOf(terminal.screen), frame, true)) << "frame " << step;
+      ASSERT_FALSE(mender.Judge(MemoryOf(terminal.screen), snapshot, true)) << "snapshot " << step;
       if (editor.Pick(0, 1) == 0) terminal.Write(ForeignOutput(editor, rows));
       int repaints = 0;
-      while (const auto damage = mender.Judge(MemoryOf(terminal.screen), frame, true)) {
-        ASSERT_EQ(++repaints, 1) << "frame " << step << ": one repaint mends it";
+      while (const auto damage = mender.Judge(MemoryOf(terminal.screen), snapshot, true)) {
+        ASSERT_EQ(++repaints, 1) << "snapshot " << step << ": one repaint mends it";
         renderer.Damage(*damage);
-        terminal.Write(renderer.Render(frame));
+        terminal.Write(renderer.Render(snapshot));
       }
-      ASSERT_TRUE(ScreenShows(terminal.screen, frame, traits, console.table, false))
-          << "frame " << step;
+      ASSERT_TRUE(ScreenShows(terminal.screen, snapshot, traits, console.table, false))
+          << "snapshot " << step;
     }
   }
 }

@@ -18,7 +18,7 @@ constexpr char32_t kConsoleGraphics[] = {
     0x2534, 0x252C, 0x2502, 0x2264, 0x2265, 0x03C0, 0x2260, 0x00A3, 0x00B7,
 };
 
-// What the console must show for one cell of the frame.
+// What the console must show for one cell of the snapshot.
 struct Expected {
   char32_t character = U' ';
   char32_t alsoCharacter = U' ';           // a second form /dev/vcsuN may hold
@@ -108,7 +108,8 @@ std::uint8_t ConsoleAttribute(Attribute attribute, bool reverse) {
   return static_cast<std::uint8_t>(a);
 }
 
-ScreenDamage CompareScreen(const ScreenMemory& shown, const Frame& drawn, bool utf8, bool shifted) {
+ScreenDamage CompareScreen(const ScreenMemory& shown, const Snapshot& drawn, bool utf8,
+                           bool shifted) {
   ScreenDamage damage;
   const int rows = std::min(kRows, shown.rows);
   const int columns = std::min(kColumns, shown.columns);
@@ -148,7 +149,8 @@ ScreenDamage CompareScreen(const ScreenMemory& shown, const Frame& drawn, bool u
   return damage;
 }
 
-std::optional<ScreenDamage> ScreenMender::Judge(ScreenMemory shown, const Frame& drawn, bool utf8) {
+std::optional<ScreenDamage> ScreenMender::Judge(ScreenMemory shown, const Snapshot& drawn,
+                                                bool utf8) {
   if (judged_ && *judged_ == shown) return std::nullopt;
   ScreenDamage damage = CompareScreen(shown, drawn, utf8, shifted_);
   // A screen that fits the other layout everywhere is in that layout: no plain one does, as

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/frame.hpp"
+#include "console/snapshot.hpp"
 #include "console/terminal/renderer.hpp"
 
 namespace halvoren {
@@ -35,12 +35,12 @@ std::optional<ScreenMemory> ParseScreenMemory(std::string_view vcsa, std::string
 // and reverse, in that order.
 std::uint8_t ConsoleAttribute(Attribute attribute, bool reverse);
 
-// Compares each cell the console shows with the frame drawn there: the character (from
+// Compares each cell the console shows with the snapshot drawn there: the character (from
 // /dev/vcsuN; without it, the glyph of the ASCII characters only, as fonts keep ASCII in its
-// place), and the attribute (only the background and blink of a blank, whose foreground an
-// erase does not keep). With a 512-glyph font the console keeps the glyph's ninth bit in the
-// attribute, which moves up by one bit and loses its blink: `shifted`.
-ScreenDamage CompareScreen(const ScreenMemory& shown, const Frame& drawn, bool utf8,
+// place), and the attribute (only the background and blink of a blank, whose foreground an erase
+// does not keep). With a 512-glyph font the console keeps the glyph's ninth bit in the attribute,
+// which moves up by one bit and loses its blink: `shifted`.
+ScreenDamage CompareScreen(const ScreenMemory& shown, const Snapshot& drawn, bool utf8,
                            bool shifted = false);
 
 // Decides when to draw again what the console shows wrongly, so that what other writers spoil
@@ -51,7 +51,7 @@ ScreenDamage CompareScreen(const ScreenMemory& shown, const Frame& drawn, bool u
 class ScreenMender {
  public:
   // The damage to repaint for this reading of the screen memory; none to leave it.
-  std::optional<ScreenDamage> Judge(ScreenMemory shown, const Frame& drawn, bool utf8);
+  std::optional<ScreenDamage> Judge(ScreenMemory shown, const Snapshot& drawn, bool utf8);
 
  private:
   std::optional<ScreenMemory> judged_;

@@ -14,28 +14,28 @@ using namespace std::string_literals;
 constexpr Attribute kCyanOnBlue = MakeAttribute(3, 1, false);
 constexpr Attribute kYellowOnBlue = MakeAttribute(14, 1, false);
 
-// The frame whose top left the small consoles below show: "Ab═ " over "Y   ", the Y yellow,
+// The snapshot whose top left the small consoles below show: "Ab═ " over "Y   ", the Y yellow,
 // the rest cyan on blue, the cursor on row 2, column 2.
-Frame DrawnFrame() {
-  Frame frame;
-  for (Cell& cell : frame.cells) cell = {' ', kCyanOnBlue};
-  frame.clearAttribute = kCyanOnBlue;
-  frame.At(1, 1).code = 'A';
-  frame.At(1, 2).code = 'b';
-  frame.At(1, 3).code = 0xCD;  // ═
-  frame.At(2, 1) = {'Y', kYellowOnBlue};
-  frame.cursorVisible = true;
-  frame.cursorRow = 2;
-  frame.cursorColumn = 2;
-  frame.shapeStart = 6;
-  frame.shapeStop = 7;
-  return frame;
+Snapshot DrawnSnapshot() {
+  Snapshot snapshot;
+  for (Cell& cell : snapshot.cells) cell = {' ', kCyanOnBlue};
+  snapshot.clearAttribute = kCyanOnBlue;
+  snapshot.At(1, 1).code = 'A';
+  snapshot.At(1, 2).code = 'b';
+  snapshot.At(1, 3).code = 0xCD;  // ═
+  snapshot.At(2, 1) = {'Y', kYellowOnBlue};
+  snapshot.cursorVisible = true;
+  snapshot.cursorRow = 2;
+  snapshot.cursorColumn = 2;
+  snapshot.shapeStart = 6;
+  snapshot.shapeStop = 7;
+  return snapshot;
 }
 
-// /dev/vcsa1 of a console of 2 rows and 4 columns showing that frame, cell by cell: the glyph's
+// /dev/vcsa1 of a console of 2 rows and 4 columns showing that snapshot, cell by cell: the glyph's
 // font position, then the attribute (a little-endian machine). The cursor at column 1, row 1
 // counted from 0.
-const std::string kShowsTheFrame =
+const std::string kShowsTheSnapshot =
     "\x02\x04\x01\x01"
     "A\x13"
     "b\x13"
@@ -94,7 +94,7 @@ class ScreenMemoryTest : public ::testing::Test {
 };
 
 TEST_F(ScreenMemoryTest, ParsesTheHeaderTheCellsAndTheCharacters) {
-  const auto memory = ParseScreenMemory(kShowsTheFrame, Vcsu(kCharacters));
+  const auto memory = ParseScreenMemory(kShowsTheSnapshot, Vcsu(kCharacters));
   ASSERT_TRUE(memory);
   EXPECT_EQ(memory->rows, 2);
   EXPECT_EQ(memory->columns, 4);
@@ -114,13 +114,13 @@ TEST_F(ScreenMemoryTest, WhatDoesNotHoldAWholeScreenIsNoScreen) {
   const Case cases[] = {
       {"nothing", ""},
       {"a header alone", "\x02\x04\x01\x01"},
-      {"a cell short", kShowsTheFrame.substr(0, kShowsTheFrame.size() - 2)},
-      {"a byte too many", kShowsTheFrame + "x"},
+      {"a cell short", kShowsTheSnapshot.substr(0, kShowsTheSnapshot.size() - 2)},
+      {"a byte too many", kShowsTheSnapshot + "x"},
       {"no cells at all", "\x00\x50\x00\x00"s},
   };
   for (const Case& c : cases) EXPECT_FALSE(ParseScreenMemory(c.vcsa, "")) << c.what;
   // A /dev/vcsuN of another size is left out; the cells are still there.
-  const auto memory = ParseScreenMemory(kShowsTheFrame, Vcsu(U"Ab═"));
+  const auto memory = ParseScreenMemory(kShowsTheSnapshot, Vcsu(U"Ab═"));
   ASSERT_TRUE(memory);
   EXPECT_TRUE(memory->characters.empty());
 }
@@ -148,7 +148,7 @@ TEST(ConsoleAttribute, AsTheConsoleBuildsItFromColourBoldBlinkAndReverse) {
   }
 }
 
-TEST_F(ScreenMemoryTest, FindsTheCellsThatDifferFromTheFrame) {
+TEST_F(ScreenMemoryTest, FindsTheCellsThatDifferFromTheSnapshot) {
   struct Case {
     const char* what;
     std::string vcsa;
@@ -157,24 +157,24 @@ TEST_F(ScreenMemoryTest, FindsTheCellsThatDifferFromTheFrame) {
   };
   const std::u32string& chars = kCharacters;
   const Case cases[] = {
-      {"what was drawn", kShowsTheFrame, chars, ""},
-      {"what was drawn, without characters", kShowsTheFrame, U"", ""},
+      {"what was drawn", kShowsTheSnapshot, chars, ""},
+      {"what was drawn, without characters", kShowsTheSnapshot, U"", ""},
       {"a blank erased in a bright colour keeps no bold",
-       Replaced(kShowsTheFrame, CellAt(2, 2), " \x16"), chars, ""},
-      {"a blank on another background", Replaced(kShowsTheFrame, CellAt(2, 3), " \x07"), chars,
+       Replaced(kShowsTheSnapshot, CellAt(2, 2), " \x16"), chars, ""},
+      {"a blank on another background", Replaced(kShowsTheSnapshot, CellAt(2, 3), " \x07"), chars,
        "2,3 "},
-      {"a blank that blinks", Replaced(kShowsTheFrame, CellAt(2, 4), " \x93"), chars, "2,4 "},
+      {"a blank that blinks", Replaced(kShowsTheSnapshot, CellAt(2, 4), " \x93"), chars, "2,4 "},
       {"a letter in the screen's foreground, but white",
-       Replaced(kShowsTheFrame, CellAt(1, 1), "A\x17"), chars, "1,1 "},
-      {"the yellow without its bold", Replaced(kShowsTheFrame, CellAt(2, 1), "Y\x16"), chars,
+       Replaced(kShowsTheSnapshot, CellAt(1, 1), "A\x17"), chars, "1,1 "},
+      {"the yellow without its bold", Replaced(kShowsTheSnapshot, CellAt(2, 1), "Y\x16"), chars,
        "2,1 "},
-      {"another character", kShowsTheFrame, U"Ax═ Y   ", "1,2 "},
-      {"a character where a blank was", kShowsTheFrame, U"Ab═ Y  [", "2,4 "},
-      {"without characters, another ASCII glyph", Replaced(kShowsTheFrame, CellAt(1, 2), "x\x13"),
-       U"", "1,2 "},
+      {"another character", kShowsTheSnapshot, U"Ax═ Y   ", "1,2 "},
+      {"a character where a blank was", kShowsTheSnapshot, U"Ab═ Y  [", "2,4 "},
+      {"without characters, another ASCII glyph",
+       Replaced(kShowsTheSnapshot, CellAt(1, 2), "x\x13"), U"", "1,2 "},
       {"without characters, the font's glyph for a piece is not known",
-       Replaced(kShowsTheFrame, CellAt(1, 3), "\x99\x13"), U"", ""},
-      {"the cursor elsewhere", Replaced(kShowsTheFrame, 2, "\x00\x01"s), chars, "cursor "},
+       Replaced(kShowsTheSnapshot, CellAt(1, 3), "\x99\x13"), U"", ""},
+      {"the cursor elsewhere", Replaced(kShowsTheSnapshot, 2, "\x00\x01"s), chars, "cursor "},
       {"all of it written over in grey on black",
        "\x02\x04\x00\x01"
        "[\x07"
@@ -190,16 +190,16 @@ TEST_F(ScreenMemoryTest, FindsTheCellsThatDifferFromTheFrame) {
   for (const Case& c : cases) {
     const auto memory = ParseScreenMemory(c.vcsa, Vcsu(c.characters));
     ASSERT_TRUE(memory) << c.what;
-    EXPECT_EQ(Describe(CompareScreen(*memory, DrawnFrame(), true)), c.damage) << c.what;
+    EXPECT_EQ(Describe(CompareScreen(*memory, DrawnSnapshot(), true)), c.damage) << c.what;
   }
 }
 
 TEST_F(ScreenMemoryTest, AHiddenCursorMayBeAnywhere) {
-  Frame frame = DrawnFrame();
-  frame.cursorVisible = false;
-  const auto memory = ParseScreenMemory(Replaced(kShowsTheFrame, 2, "\x03\x00"s), "");
+  Snapshot snapshot = DrawnSnapshot();
+  snapshot.cursorVisible = false;
+  const auto memory = ParseScreenMemory(Replaced(kShowsTheSnapshot, 2, "\x03\x00"s), "");
   ASSERT_TRUE(memory);
-  EXPECT_EQ(Describe(CompareScreen(*memory, frame, true)), "");
+  EXPECT_EQ(Describe(CompareScreen(*memory, snapshot, true)), "");
 }
 
 TEST_F(ScreenMemoryTest, AFiveHundredTwelveGlyphFontHasTheAttributesOneBitUp) {
@@ -218,46 +218,46 @@ TEST_F(ScreenMemoryTest, AFiveHundredTwelveGlyphFontHasTheAttributesOneBitUp) {
   const auto read = [](const std::string& vcsa) {
     return *ParseScreenMemory(vcsa, Vcsu(kCharacters));
   };
-  EXPECT_EQ(Describe(CompareScreen(read(shifted), DrawnFrame(), true, true)), "");
-  EXPECT_EQ(Describe(CompareScreen(read(wrong), DrawnFrame(), true, true)), "2,1 ");
-  EXPECT_EQ(Describe(CompareScreen(read(shifted), DrawnFrame(), true, false)),
+  EXPECT_EQ(Describe(CompareScreen(read(shifted), DrawnSnapshot(), true, true)), "");
+  EXPECT_EQ(Describe(CompareScreen(read(wrong), DrawnSnapshot(), true, true)), "2,1 ");
+  EXPECT_EQ(Describe(CompareScreen(read(shifted), DrawnSnapshot(), true, false)),
             "1,1 1,2 1,3 1,4 2,1 2,2 2,3 2,4 ");
 
   // The mender takes the layout from a screen that fits it everywhere, and keeps it.
   ScreenMender mender;
-  const auto all = mender.Judge(read(wrong), DrawnFrame(), true);  // fits neither: all of it
+  const auto all = mender.Judge(read(wrong), DrawnSnapshot(), true);  // fits neither: all of it
   ASSERT_TRUE(all);
   EXPECT_EQ(all->cells.count(), 8u);
-  EXPECT_FALSE(mender.Judge(read(shifted), DrawnFrame(), true));  // the repaint fits the moved
-  const auto one = mender.Judge(read(wrong), DrawnFrame(), true);
+  EXPECT_FALSE(mender.Judge(read(shifted), DrawnSnapshot(), true));  // the repaint fits the moved
+  const auto one = mender.Judge(read(wrong), DrawnSnapshot(), true);
   ASSERT_TRUE(one);
   EXPECT_EQ(Describe(*one), "2,1 ");
 }
 
 TEST_F(ScreenMemoryTest, WithoutUtf8ThePiecesAreTheBytesSentOrTheConsolesGlyphs) {
-  Frame frame = DrawnFrame();
-  frame.At(1, 4).code = 0xDB;  // █, a reverse-video space
+  Snapshot snapshot = DrawnSnapshot();
+  snapshot.At(1, 4).code = 0xDB;  // █, a reverse-video space
   // The piece as the byte sent in the graphics set, or as the console's own line; the block
   // a space in reverse video (cyan on blue reversed).
   for (char32_t piece : {U'q', U'─'}) {
     const std::u32string characters = U"Ab"s + piece + U" Y   ";
     const auto memory =
-        ParseScreenMemory(Replaced(kShowsTheFrame, CellAt(1, 4), " \x31"), Vcsu(characters));
+        ParseScreenMemory(Replaced(kShowsTheSnapshot, CellAt(1, 4), " \x31"), Vcsu(characters));
     ASSERT_TRUE(memory);
-    EXPECT_EQ(Describe(CompareScreen(*memory, frame, false)), "") << int(piece);
+    EXPECT_EQ(Describe(CompareScreen(*memory, snapshot, false)), "") << int(piece);
   }
   const auto asLetters =
-      ParseScreenMemory(Replaced(kShowsTheFrame, CellAt(1, 4), " \x13"), Vcsu(U"Abx Y   "));
+      ParseScreenMemory(Replaced(kShowsTheSnapshot, CellAt(1, 4), " \x13"), Vcsu(U"Abx Y   "));
   ASSERT_TRUE(asLetters);
-  EXPECT_EQ(Describe(CompareScreen(*asLetters, frame, false)), "1,3 1,4 ");
+  EXPECT_EQ(Describe(CompareScreen(*asLetters, snapshot, false)), "1,3 1,4 ");
 }
 
 // A console as wide as the screen and one column more, three rows high: the column beyond and
 // the rows below must show blanks in the colours of the last clear.
 TEST_F(ScreenMemoryTest, BeyondTheScreenTheColoursOfTheLastClear) {
-  Frame frame;
-  for (Cell& cell : frame.cells) cell = {' ', kCyanOnBlue};
-  frame.clearAttribute = kCyanOnBlue;
+  Snapshot snapshot;
+  for (Cell& cell : snapshot.cells) cell = {' ', kCyanOnBlue};
+  snapshot.clearAttribute = kCyanOnBlue;
   const auto console = [](int beyondColumn, std::uint8_t attribute, char glyph) {
     std::string vcsa = "\x03\x51\x00\x00"s;
     for (int row = 1; row <= 3; ++row) {
@@ -282,7 +282,7 @@ TEST_F(ScreenMemoryTest, BeyondTheScreenTheColoursOfTheLastClear) {
   for (const Case& c : cases) {
     const auto memory = ParseScreenMemory(c.vcsa, "");
     ASSERT_TRUE(memory) << c.what;
-    const ScreenDamage damage = CompareScreen(*memory, frame, true);
+    const ScreenDamage damage = CompareScreen(*memory, snapshot, true);
     EXPECT_EQ(damage.outside, c.outside) << c.what;
     EXPECT_FALSE(damage.cells.any()) << c.what;
   }
@@ -290,20 +290,20 @@ TEST_F(ScreenMemoryTest, BeyondTheScreenTheColoursOfTheLastClear) {
 
 TEST_F(ScreenMemoryTest, TheMenderJudgesEachContentOnce) {
   ScreenMender mender;
-  const Frame frame = DrawnFrame();
+  const Snapshot drawn = DrawnSnapshot();
   const auto read = [](const std::string& vcsa) { return *ParseScreenMemory(vcsa, ""); };
-  const std::string spoilt = Replaced(kShowsTheFrame, CellAt(1, 1), "x\x07");
+  const std::string spoilt = Replaced(kShowsTheSnapshot, CellAt(1, 1), "x\x07");
 
-  EXPECT_FALSE(mender.Judge(read(kShowsTheFrame), frame, true));  // the program's own frame
-  EXPECT_FALSE(mender.Judge(read(kShowsTheFrame), frame, true));  // a wake that changed nothing
-  const auto damage = mender.Judge(read(spoilt), frame, true);    // another writer
+  EXPECT_FALSE(mender.Judge(read(kShowsTheSnapshot), drawn, true));  // the program's own drawing
+  EXPECT_FALSE(mender.Judge(read(kShowsTheSnapshot), drawn, true));  // a wake that changed nothing
+  const auto damage = mender.Judge(read(spoilt), drawn, true);       // another writer
   ASSERT_TRUE(damage);
   EXPECT_EQ(Describe(*damage), "1,1 ");
   // The repaint did not mend it (as with a glyph the font lacks): not drawn again and again.
-  EXPECT_FALSE(mender.Judge(read(spoilt), frame, true));
+  EXPECT_FALSE(mender.Judge(read(spoilt), drawn, true));
   // Mended, then spoilt again the same way: judged anew.
-  EXPECT_FALSE(mender.Judge(read(kShowsTheFrame), frame, true));
-  EXPECT_TRUE(mender.Judge(read(spoilt), frame, true));
+  EXPECT_FALSE(mender.Judge(read(kShowsTheSnapshot), drawn, true));
+  EXPECT_TRUE(mender.Judge(read(spoilt), drawn, true));
 }
 
 }  // namespace

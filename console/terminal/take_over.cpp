@@ -122,8 +122,8 @@ std::string ResetSequence(const TerminalTraits& traits, const TakeOverModes& mod
   std::string bytes;
   if (traits.synchronizedOutput) bytes += kSynchronizedOutputEnd;
   bytes += kColoursDefault;
-  // Without UTF-8 the frames take their line pieces from G1, shifted in: G0 in use again and
-  // G1 back to ASCII, also after a frame cut in the middle.
+  // Without UTF-8 the updates take their line pieces from G1, shifted in: G0 in use again and
+  // G1 back to ASCII, also after an update cut in the middle.
   if (!traits.utf8) bytes += kCharacterSetsDefault;
   bytes += kAutowrapOn;
   switch (traits.cursorStyle) {

@@ -47,7 +47,7 @@ std::string SetupSequence(const TerminalTraits& traits, bool askForSynchronizedO
 bool SaysSynchronizedOutputIsKnown(const KeyDecoder::ModeReport& report);
 
 // The bytes that hand the terminal back: colours, autowrap, cursor shape and visibility, and
-// the modes the setup changed. The cursor stays where the last frame left it.
+// the modes the setup changed. The cursor stays where the last update left it.
 std::string ResetSequence(const TerminalTraits& traits, const TakeOverModes& modes = {});
 // The reset as a signal handler sends it, in the middle of whatever the program was writing:
 // it first cancels a sequence that the signal cut, so that the reset is read whole.

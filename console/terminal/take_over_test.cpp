@@ -58,7 +58,6 @@ INSTANTIATE_TEST_SUITE_P(
                       LocaleCase{"EmptyCountsAsUnset", "", "", "C.UTF-8", true}),
     [](const auto& test) { return std::string(test.param.name); });
 
-
 struct TraitsCase {
   const char* term;
   bool backColorErase;
@@ -171,7 +170,7 @@ TEST(ResetSequence, EndsSynchronizedOutputWhereItWasUsed) {
             "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r\x1b]112\x1b\\");
 }
 
-TEST(ResetSequence, PutsTheCharacterSetsBackWhereFramesShiftedInLineDrawing) {
+TEST(ResetSequence, PutsTheCharacterSetsBackWhereUpdatesShiftedInLineDrawing) {
   for (const char* term : {"xterm", "linux", "screen"}) {
     SCOPED_TRACE(term);
     EXPECT_EQ(ResetSequence(TraitsForTerm(term, true), TakeOverModesForTerm(term)).find('\x0f'),

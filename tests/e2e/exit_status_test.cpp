@@ -1,6 +1,6 @@
 // The exit status and the line on standard error of each way out that has no screen to show
 // it: the help that cannot be written, a bad command line, and the program with no terminal
-// at all (keys from a pipe, frames to standard output).
+// at all (keys from a pipe, the screen to standard output).
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -177,7 +177,7 @@ class OnTerminal : public ::testing::TestWithParam<TerminalProfile> {
   void Press(const std::string& key) {
     s_.SendKeys(key);
     ASSERT_TRUE(s_.WaitUntilIdle()) << "the program did not go back to waiting after a key";
-    s_.Pump();  // the frame it wrote before it went to sleep
+    s_.Pump();  // the update it wrote before it went to sleep
   }
 
   ::testing::AssertionResult Shows(const ExpectedScreen& expected) {

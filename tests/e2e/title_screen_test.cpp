@@ -1,4 +1,4 @@
-// The real program in a pseudo-terminal: its first complete frame (the title with the date
+// The real program in a pseudo-terminal: its first complete screen (the title with the date
 // step), the key that finishes it, and the terminal it leaves behind.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -49,7 +49,7 @@ HalvorenLaunch On(const TerminalCase& terminal, ScreenSize size = {}) {
   return launch;
 }
 
-const ExpectedScreen& FirstFrame() {
+const ExpectedScreen& FirstScreen() {
   static const ExpectedScreen screen = DateStepScreen(kStartDate);
   return screen;
 }
@@ -57,8 +57,8 @@ const ExpectedScreen& FirstFrame() {
 // Enter in the date field and in the time field, each confirming the clock's own value, which
 // sets nothing and writes the hardware clock: the program then waits for the finishing key.
 ::testing::AssertionResult ReachTheFinish(ProgramRun& run) {
-  if (!run.WaitForScreen(FirstFrame())) {
-    return ::testing::AssertionFailure() << "no date step:\n" << run.DifferencesFrom(FirstFrame());
+  if (!run.WaitForScreen(FirstScreen())) {
+    return ::testing::AssertionFailure() << "no date step:\n" << run.DifferencesFrom(FirstScreen());
   }
   run.Session().SendKeys("\r");
   const ExpectedScreen timeStep = TimeStepScreen(kStartDate, kStartTime);
@@ -73,12 +73,12 @@ const ExpectedScreen& FirstFrame() {
   return ::testing::AssertionSuccess();
 }
 
-class FirstFrameOn : public ::testing::TestWithParam<TerminalCase> {};
+class FirstScreenOn : public ::testing::TestWithParam<TerminalCase> {};
 
-TEST_P(FirstFrameOn, ShowsTheTitleAndTheDateStepCellByCell) {
+TEST_P(FirstScreenOn, ShowsTheTitleAndTheDateStepCellByCell) {
   ProgramRun run(On(GetParam()));
-  run.WaitForScreen(FirstFrame());
-  EXPECT_EQ(run.DifferencesFrom(FirstFrame()), "");
+  run.WaitForScreen(FirstScreen());
+  EXPECT_EQ(run.DifferencesFrom(FirstScreen()), "");
   const CursorState cursor = run.Session().Cursor();
   EXPECT_TRUE(cursor.visible);
   EXPECT_EQ(cursor.row, 6);
@@ -90,7 +90,7 @@ TEST_P(FirstFrameOn, ShowsTheTitleAndTheDateStepCellByCell) {
   EXPECT_EQ(run.Log().Contents(), "") << "the clock was set before anything was confirmed";
 }
 
-TEST_P(FirstFrameOn, NoAlternateScreenAndNoForeignCursorSequence) {
+TEST_P(FirstScreenOn, NoAlternateScreenAndNoForeignCursorSequence) {
   ProgramRun run(On(GetParam()));
   ASSERT_TRUE(ReachTheFinish(run));
   run.Session().SendKeys("a");
@@ -102,7 +102,7 @@ TEST_P(FirstFrameOn, NoAlternateScreenAndNoForeignCursorSequence) {
   EXPECT_FALSE(std::regex_search(raw, std::regex(GetParam().foreignCursorSequence)));
 }
 
-TEST_P(FirstFrameOn, NumericPadCentreKeyDoesNotFinishALetterDoes) {
+TEST_P(FirstScreenOn, NumericPadCentreKeyDoesNotFinishALetterDoes) {
   ProgramRun run(On(GetParam()));
   ASSERT_TRUE(ReachTheFinish(run));
   const ExpectedScreen atTheFinish = TimeStepScreen(kStartDate, kStartTime);
@@ -117,16 +117,16 @@ TEST_P(FirstFrameOn, NumericPadCentreKeyDoesNotFinishALetterDoes) {
   EXPECT_EQ(run.DifferencesFrom(BlankScreen(3, 1)), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, FirstFrameOn, ::testing::Values(kXterm, kLinux, kScreen),
+INSTANTIATE_TEST_SUITE_P(Terminals, FirstScreenOn, ::testing::Values(kXterm, kLinux, kScreen),
                          [](const auto& info) { return Name(info.param); });
 
-TEST(FirstFrame, OnALargerTerminalTheRestIsBlueToo) {
+TEST(FirstScreen, OnALargerTerminalTheRestIsBlueToo) {
   ProgramRun run(On(kXterm, {30, 100}));
   run.Session().WaitFor([&] {
-    return Differences(run.Session().Screen(), FirstFrame()).empty() &&
+    return Differences(run.Session().Screen(), FirstScreen()).empty() &&
            MarginDifferences(run.Session().Screen(), 1).empty();
   });
-  EXPECT_EQ(run.DifferencesFrom(FirstFrame()), "");
+  EXPECT_EQ(run.DifferencesFrom(FirstScreen()), "");
   EXPECT_EQ(Joined(MarginDifferences(run.Session().Screen(), 1)), "");
 }
 
@@ -177,7 +177,7 @@ class SignalsFromOutside : public ::testing::TestWithParam<SignalCase> {};
 TEST_P(SignalsFromOutside, EndTheProgramWithTheTerminalRestored) {
   ProgramRun run(On(kXterm));
   VtermSession& s = run.Session();
-  ASSERT_TRUE(run.WaitForScreen(FirstFrame()));
+  ASSERT_TRUE(run.WaitForScreen(FirstScreen()));
   ASSERT_FALSE(SameSettings(s.SettingsBeforeStart(), s.CurrentSettings()))
       << "the program did not put the terminal into raw mode";
   ASSERT_EQ(s.Cursor().shape, CursorShape::Underline);

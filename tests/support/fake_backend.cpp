@@ -23,13 +23,13 @@ std::optional<KeyEvent> FakeBackend::PollKey() {
   return key;
 }
 
-void FakeBackend::Show(const Frame& frame) {
-  lastShown_ = frame;
-  ++framesShown_;
+void FakeBackend::Show(const Snapshot& snapshot) {
+  lastShown_ = snapshot;
+  ++snapshotsShown_;
 }
 
-void FakeBackend::Repaint(const Frame& frame) {
-  Show(frame);
+void FakeBackend::Repaint(const Snapshot& snapshot) {
+  Show(snapshot);
   ++repaints_;
 }
 

@@ -18,7 +18,7 @@ struct OutOfKeys : std::exception {
 };
 
 // An in-memory console backend: scripted keys, a fake monotonic clock that moves only when the
-// program waits, and a record of the frames shown and the sounds made.
+// program waits, and a record of the snapshots shown and the sounds made.
 class FakeBackend : public ConsoleBackend {
  public:
   struct Sound {
@@ -40,8 +40,8 @@ class FakeBackend : public ConsoleBackend {
   void Advance(std::chrono::microseconds by) { now_ += by; }
 
   std::optional<KeyEvent> PollKey() override;
-  void Show(const Frame& frame) override;
-  void Repaint(const Frame& frame) override;
+  void Show(const Snapshot& snapshot) override;
+  void Repaint(const Snapshot& snapshot) override;
   // Returns at once while keys are queued. With none left, a wait with a deadline moves the
   // clock to it and returns; one without has run out of script.
   void SleepUntilInput(std::optional<TimePoint> deadline) override;
@@ -52,20 +52,20 @@ class FakeBackend : public ConsoleBackend {
   void StopTone() override;
 
   const std::vector<Sound>& Sounds() const { return sounds_; }
-  // Frames shown, whole or not.
-  int FramesShown() const { return framesShown_; }
+  // Snapshots shown, whole or not.
+  int SnapshotsShown() const { return snapshotsShown_; }
   // Of those, the ones drawn whole.
   int Repaints() const { return repaints_; }
-  // The last frame shown; a default frame before any.
-  const Frame& LastShown() const { return lastShown_; }
+  // The last snapshot shown; a default one before any.
+  const Snapshot& LastShown() const { return lastShown_; }
   int Waits() const { return waits_; }
 
  private:
   std::deque<KeyEvent> keys_;
   std::vector<Sound> sounds_;
   TimePoint now_{};
-  Frame lastShown_{};
-  int framesShown_ = 0;
+  Snapshot lastShown_{};
+  int snapshotsShown_ = 0;
   int repaints_ = 0;
   int waits_ = 0;
 };

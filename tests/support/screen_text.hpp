@@ -3,16 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "console/frame.hpp"
+#include "console/snapshot.hpp"
 
 namespace halvoren::testing {
 
 // The characters of a row, columns first..last, as UTF-8 of their code page 437 glyphs, so
 // expected screens read as they look ("╔══╗").
-std::string RowText(const Frame& frame, int row, int first = 1, int last = kColumns);
+std::string RowText(const Snapshot& snapshot, int row, int first = 1, int last = kColumns);
 // Rows top..bottom of the given columns.
-std::vector<std::string> RegionText(const Frame& frame, int top, int left, int bottom, int right);
+std::vector<std::string> RegionText(const Snapshot& snapshot, int top, int left, int bottom,
+                                    int right);
 // Whether every cell of the screen is a blank in the given attribute.
-bool AllBlank(const Frame& frame, Attribute attribute);
+bool AllBlank(const Snapshot& snapshot, Attribute attribute);
 
 }  // namespace halvoren::testing

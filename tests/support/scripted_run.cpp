@@ -30,16 +30,16 @@ std::vector<KeyEvent> Keys(std::string_view script) {
   return keys;
 }
 
-std::string Classify(const Frame& frame) {
+std::string Classify(const Snapshot& snapshot) {
   constexpr Attribute kCyanOnBlue = MakeAttribute(3, 1, false);
-  if (RowText(frame, 10, 20, 59) == "Program Error!  Press any key to restart") return "error";
-  if (RowText(frame, 15, 14, 44) == "Do you want to try again? (Y/N)") return "time refused";
-  if (RowText(frame, 10, 14, 56) == "Please try again. Press any key to continue") {
+  if (RowText(snapshot, 10, 20, 59) == "Program Error!  Press any key to restart") return "error";
+  if (RowText(snapshot, 15, 14, 44) == "Do you want to try again? (Y/N)") return "time refused";
+  if (RowText(snapshot, 10, 14, 56) == "Please try again. Press any key to continue") {
     return "date refused";
   }
-  if (frame.cursorVisible && frame.cursorRow == 6) return "date field";
-  if (frame.cursorVisible && frame.cursorRow == 11) return "time field";
-  if (AllBlank(frame, kCyanOnBlue)) return "cleared";
+  if (snapshot.cursorVisible && snapshot.cursorRow == 6) return "date field";
+  if (snapshot.cursorVisible && snapshot.cursorRow == 11) return "time field";
+  if (AllBlank(snapshot, kCyanOnBlue)) return "cleared";
   return "other";
 }
 
@@ -83,9 +83,9 @@ void StoryBackend::SleepUntilInput(std::optional<TimePoint> deadline) {
   }
 }
 
-void StoryBackend::Show(const Frame& frame) {
-  FakeBackend::Show(frame);
-  const std::string screen = Classify(frame);
+void StoryBackend::Show(const Snapshot& snapshot) {
+  FakeBackend::Show(snapshot);
+  const std::string screen = Classify(snapshot);
   if (screen == lastScreen) return;
   lastScreen = screen;
   ++screenChanges;

@@ -19,8 +19,8 @@ namespace halvoren::testing {
 // Keys as a script: characters stand for themselves, {Name} for a named key.
 std::vector<KeyEvent> Keys(std::string_view script);
 
-// What a shown frame is, in a word: the screens and messages a run goes through.
-std::string Classify(const Frame& frame);
+// What a shown snapshot is, in a word: the screens and messages a run goes through.
+std::string Classify(const Snapshot& snapshot);
 
 const char* StageName(Stage stage);
 
@@ -32,7 +32,7 @@ class StoryBackend : public FakeBackend {
  public:
   std::optional<KeyEvent> PollKey() override;
   void SleepUntilInput(std::optional<TimePoint> deadline) override;
-  void Show(const Frame& frame) override;
+  void Show(const Snapshot& snapshot) override;
 
   std::vector<std::string> story;
   std::string lastScreen;

@@ -30,9 +30,9 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
-// What the display must show: the cells and the visible cursor. The renderer turns the
-// difference between two frames into bytes.
-struct Frame {
+// A snapshot of the screen: what the display must show at one moment, the cells and the
+// visible cursor. The renderer turns the difference between two snapshots into bytes.
+struct Snapshot {
   std::array<Cell, kRows * kColumns> cells{};
   int cursorRow = 1;     // 1 to 25
   int cursorColumn = 1;  // 1 to 80: the pending column 81 shows on column 80
@@ -44,7 +44,7 @@ struct Frame {
 
   Cell& At(int row, int column) { return cells[(row - 1) * kColumns + (column - 1)]; }
   const Cell& At(int row, int column) const { return cells[(row - 1) * kColumns + (column - 1)]; }
-  friend bool operator==(const Frame&, const Frame&) = default;
+  friend bool operator==(const Snapshot&, const Snapshot&) = default;
 };
 
 }  // namespace halvoren
