@@ -56,8 +56,8 @@ bool Program::Accepts(const StepTable& step) const {
 
 // One attempt after another, each from a fresh frame and a fresh reading of the clock, until
 // the field passes its tests and goes to the clock.
-template <typename Field>
-void Program::ConfirmStep(const StepTable& step, Field MainModuleState::*field) {
+template <typename FieldText>
+void Program::ConfirmStep(const StepTable& step, FieldText MainModuleState::*field) {
   for (;;) {
     DrawBox(console_, step.left, step.right, step.top, step.bottom);
     state_.*field = step.prefill(clock_);

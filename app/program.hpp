@@ -34,8 +34,9 @@ class Program {
   void MainSequence();
   void ConfirmDate();
   void ConfirmTime();
-  template <typename Field>
-  void ConfirmStep(const StepTable& step, Field MainModuleState::*field);
+  // FieldText: the type of the step's field text, FixedText<10> for dateField, <5> for timeField.
+  template <typename FieldText>
+  void ConfirmStep(const StepTable& step, FieldText MainModuleState::*field);
   // The field is accepted: to the clock unless it is the prefill, then to the hardware clock.
   void Accept(const StepTable& step, const Text& field, const Text& prefill);
   bool Accepts(const StepTable& step) const;

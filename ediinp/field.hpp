@@ -6,7 +6,8 @@
 
 namespace halvoren {
 
-// The working values of one EditInput call. Between keys:
+// The field that one EditInput call edits, as the editor holds it while the call lasts: where it
+// is, its width, its text and the cursor in it, and what the call reports back. Between keys:
 // startColumn <= cursorColumn <= startColumn + textLength <= startColumn + width.
 struct Field {
   Console& console;
