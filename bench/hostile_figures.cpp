@@ -13,13 +13,9 @@
 // to set the clock: start it under setpriv --bounding-set -sys_time --inh-caps -sys_time.
 #include <fcntl.h>
 #include <linux/capability.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <utmp.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +23,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -38,8 +35,8 @@
 #include "tests/e2e/halvoren_launch.hpp"
 #include "tests/e2e/process_stats.hpp"
 #include "tests/e2e/program_screens.hpp"
-#include "tests/e2e/pty_process.hpp"
 #include "tests/e2e/vterm_session.hpp"
+#include "tests/support/pty_process.hpp"
 
 namespace halvoren::bench {
 namespace {
@@ -64,7 +61,7 @@ e2e::HalvorenLaunch Halvoren() {
 
 // Reads the output of a process started on a pty until the date step is drawn and the program
 // sleeps waiting for a key; false when that does not happen within the time.
-bool WaitForDateStep(e2e::PtyProcess& process, std::string& output,
+bool WaitForDateStep(testing::PtyProcess& process, std::string& output,
                      std::chrono::milliseconds patience = 5s) {
   const auto deadline = Clock::now() + patience;
   while (Clock::now() < deadline) {
@@ -78,7 +75,8 @@ bool WaitForDateStep(e2e::PtyProcess& process, std::string& output,
 }
 
 // Reads the output until the child has ended; false when it did not end in time.
-bool WaitForEnd(e2e::PtyProcess& process, std::string& output, std::chrono::milliseconds patience) {
+bool WaitForEnd(testing::PtyProcess& process, std::string& output,
+                std::chrono::milliseconds patience) {
   const auto deadline = Clock::now() + patience;
   while (Clock::now() < deadline) {
     process.CheckEnded();
@@ -108,7 +106,7 @@ int Signals(int runs) {
   int nonBlockingLeft = 0, resetTwice = 0, notRestored = 0, failed = 0;
   for (int run = 0; run < runs; ++run) {
     e2e::FakeClockLog log;
-    e2e::PtyProcess process(e2e::Options(Halvoren(), log).launch);
+    testing::PtyProcess process(e2e::Options(Halvoren(), log).launch);
     std::string output;
     if (!WaitForDateStep(process, output)) {
       ++failed;
@@ -128,7 +126,7 @@ int Signals(int runs) {
     const std::string after = output.substr(before);
     if (process.SlaveFileFlags() & O_NONBLOCK) ++nonBlockingLeft;
     if (std::count(after.begin(), after.end(), '\x18') > 1) ++resetTwice;
-    if (!e2e::SameSettings(process.SettingsBeforeStart(), process.CurrentSettings())) {
+    if (!SameModes(process.ModesBeforeStart(), process.CurrentModes())) {
       ++notRestored;
     }
   }
@@ -145,20 +143,13 @@ int Signals(int runs) {
 // A child that opens the terminal backend on a fresh pty, shows a snapshot, and, once told, hands
 // the terminal back as the program does at its end.
 struct BackendChild {
-  int master = -1, slave = -1, go[2] = {-1, -1};
-  pid_t pid = -1;
+  int go[2] = {-1, -1};
+  std::optional<testing::PtyProcess> process;
 
   BackendChild() {
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0 || pipe(go) != 0) std::exit(2);
-    pid = fork();
-    if (pid == 0) {
-      close(master);
+    if (pipe(go) != 0) std::exit(2);
+    process.emplace(testing::ScreenSize{}, "xterm-256color", [this] {
       close(go[1]);
-      login_tty(slave);
-      setenv("TERM", "xterm-256color", 1);
       auto backend = TerminalBackend::Open();
       Snapshot snapshot;
       snapshot.At(3, 1).code = 'X';
@@ -167,29 +158,17 @@ struct BackendChild {
       char byte;
       n = read(go[0], &byte, 1);
       backend->Restore();
-      _exit(0);
-    }
+      return 0;
+    });
     close(go[0]);
-    fcntl(master, F_SETFL, O_NONBLOCK);
   }
-  ~BackendChild() {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-    close(master);
-    close(slave);
-    close(go[1]);
-  }
+  ~BackendChild() { close(go[1]); }
   bool WaitForReady() {
     std::string got;
     const auto deadline = Clock::now() + 5s;
     while (Clock::now() < deadline && got.find("@ready@") == std::string::npos) {
-      pollfd p{master, POLLIN, 0};
-      poll(&p, 1, 10);
-      char buffer[4096];
-      const ssize_t n = read(master, buffer, sizeof buffer);
-      if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+      process->WaitReadable(10);
+      got += process->ReadAvailable();
     }
     return got.find("@ready@") != std::string::npos;
   }
@@ -197,11 +176,8 @@ struct BackendChild {
   std::optional<Clock::duration> TimeToEnd(Clock::time_point from,
                                            std::chrono::milliseconds patience) {
     while (Clock::now() - from < patience) {
-      int status = 0;
-      if (waitpid(pid, &status, WNOHANG) == pid) {
-        pid = -1;
-        return Clock::now() - from;
-      }
+      process->CheckEnded();
+      if (process->Ended()) return Clock::now() - from;
       std::this_thread::sleep_for(100us);
     }
     return std::nullopt;
@@ -230,16 +206,16 @@ int StoppedOutput() {
     for (int run = 0; run < kRuns; ++run) {
       BackendChild child;
       if (!child.WaitForReady()) return 1;
-      tcflow(child.slave, TCOOFF);
+      child.process->StopOutput();
       [[maybe_unused]] ssize_t n = write(child.go[1], "!", 1);  // the way out begins
       std::this_thread::sleep_for(20ms);
       const auto sent = Clock::now();
-      kill(child.pid, SIGTERM);
+      child.process->Signal(SIGTERM);
       if (auto took = child.TimeToEnd(sent, kCap)) {
         times.push_back(Milliseconds(*took));
       } else {
         ++held;
-        tcflow(child.slave, TCOON);
+        child.process->ResumeOutput();
         child.TimeToEnd(Clock::now(), 1000ms);
       }
     }
@@ -251,7 +227,7 @@ int StoppedOutput() {
     int held = 0;
     for (int run = 0; run < kRuns; ++run) {
       e2e::FakeClockLog log;
-      e2e::PtyProcess process(e2e::Options(Halvoren(), log).launch);
+      testing::PtyProcess process(e2e::Options(Halvoren(), log).launch);
       std::string output;
       if (!WaitForDateStep(process, output)) return 1;
       process.StopOutput();
@@ -323,7 +299,7 @@ int Paste() {
   text.resize(kPasted);
 
   e2e::FakeClockLog log;
-  e2e::PtyProcess process(e2e::Options(Halvoren(), log).launch);
+  testing::PtyProcess process(e2e::Options(Halvoren(), log).launch);
   std::string output;
   if (!WaitForDateStep(process, output)) return 1;
   const pid_t pid = process.Pid();

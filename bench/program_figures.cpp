@@ -46,7 +46,7 @@ void WriteOut(const std::string& path) {
   close(fd);
 }
 
-void WriteOutTheFilesItMaps(const e2e::LaunchOptions& launch) {
+void WriteOutTheFilesItMaps(const testing::LaunchOptions& launch) {
   WriteOut(launch.program);
   for (const auto& [name, value] : launch.environment) {
     if (name == "LD_PRELOAD") WriteOut(value);

@@ -7,12 +7,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <utmp.h>
 
 #include <cstdlib>
 #include <functional>
@@ -21,36 +18,10 @@
 
 #include "console/failure.hpp"
 #include "tests/support/printable_bytes.hpp"
+#include "tests/support/pty_process.hpp"
 
 namespace halvoren {
 namespace {
-
-// ---------------------------------------------------------------------------------------------
-// Pure parts: the raw modes.
-
-TEST(RawModeOf, TurnsOffEverythingThatWouldEatAKey) {
-  termios cooked{};
-  cooked.c_iflag = ICRNL | IXON | IXOFF | IXANY | BRKINT | ISTRIP | INLCR | IGNCR | PARMRK;
-  cooked.c_oflag = OPOST | ONLCR;
-  cooked.c_lflag = ECHO | ECHONL | ICANON | ISIG | IEXTEN | ECHOE;
-  cooked.c_cflag = CS7 | PARENB | CREAD;
-  cooked.c_cc[VMIN] = 0;
-  cooked.c_cc[VTIME] = 5;
-  cooked.c_cc[VERASE] = 0x7F;
-
-  const termios raw = RawModeOf(cooked);
-  EXPECT_EQ(raw.c_iflag & (ICRNL | IXON | IXOFF | IXANY | BRKINT | ISTRIP | INLCR | IGNCR | PARMRK),
-            0u);
-  EXPECT_EQ(raw.c_oflag & OPOST, 0u);
-  EXPECT_EQ(raw.c_lflag & (ECHO | ECHONL | ICANON | ISIG | IEXTEN), 0u);
-  EXPECT_EQ(raw.c_cflag & (CSIZE | PARENB), static_cast<tcflag_t>(CS8));
-  EXPECT_NE(raw.c_cflag & CREAD, 0u);  // what raw mode does not concern stays
-  EXPECT_EQ(raw.c_cc[VMIN], 1);
-  EXPECT_EQ(raw.c_cc[VTIME], 0);
-  EXPECT_EQ(raw.c_cc[VERASE], 0x7F);
-  EXPECT_FALSE(SameModes(raw, cooked));
-  EXPECT_TRUE(SameModes(RawModeOf(raw), raw));  // entering twice changes nothing
-}
 
 // ---------------------------------------------------------------------------------------------
 // On a pseudo-terminal.
@@ -112,62 +83,25 @@ void WaitForever(TerminalBackend& backend) {
   }
 }
 
-// A child process whose controlling terminal is a fresh pseudo-terminal.
+// A child process whose controlling terminal is a fresh pseudo-terminal (the tests' shared
+// one), and what it writes there, read up to the marks it makes.
 class PtyChild {
  public:
   PtyChild(const char* term, std::function<int()> body) : PtyChild(term, 25, 80, body) {}
-  PtyChild(const char* term, unsigned short rows, unsigned short columns,
-           std::function<int()> body) {
-    winsize size{};
-    size.ws_row = rows;
-    size.ws_col = columns;
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
-      ADD_FAILURE() << "openpty";
-      return;
-    }
-    termios cooked{};
-    tcgetattr(slave_, &cooked);
-    cooked.c_iflag |= ICRNL | IXON;
-    cooked.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
-    tcsetattr(slave_, TCSANOW, &cooked);
-    tcgetattr(slave_, &before_);
+  PtyChild(const char* term, int rows, int columns, std::function<int()> body)
+      : process_({rows, columns}, term, [&body] {
+          try {
+            return body();
+          } catch (const InputEnded&) {
+            return 1;
+          } catch (const std::exception& e) {
+            Mark(std::string("exception ") + e.what());
+            return 99;
+          }
+        }) {}
 
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(master_);
-      master_ = -1;
-      login_tty(slave_);  // the slave becomes fds 0 to 2 and the controlling terminal
-      setenv("TERM", term, 1);
-      rlimit noCore{0, 0};
-      setrlimit(RLIMIT_CORE, &noCore);
-      int status = 0;
-      try {
-        status = body();
-      } catch (const InputEnded&) {
-        status = 1;
-      } catch (const std::exception& e) {
-        Mark(std::string("exception ") + e.what());
-        status = 99;
-      }
-      _exit(status);
-    }
-  }
-
-  ~PtyChild() {
-    if (pid_ > 0 && !reaped_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-    if (slave_ >= 0) close(slave_);
-  }
-
-  const termios& ModesBefore() const { return before_; }
-  termios ModesNow() const {
-    termios now{};
-    tcgetattr(slave_, &now);
-    return now;
-  }
+  const termios& ModesBefore() const { return process_.ModesBeforeStart(); }
+  termios ModesNow() const { return process_.CurrentModes(); }
 
   // Reads the terminal until the child writes the marker; true when it came.
   bool ReadUntil(std::string_view what) { return ReadUntilText(Marker(what)); }
@@ -199,40 +133,27 @@ class PtyChild {
     return taken;
   }
 
-  void Type(std::string_view bytes) {
-    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-
-  void Resize(unsigned short rows, unsigned short columns) {
-    winsize size{};
-    size.ws_row = rows;
-    size.ws_col = columns;
-    ioctl(master_, TIOCSWINSZ, &size);
-  }
-
-  void Signal(int signal) { kill(pid_, signal); }
-
+  void Type(std::string_view bytes) { process_.Write(bytes); }
+  void Resize(int rows, int columns) { process_.Resize({rows, columns}); }
+  void Signal(int signal) { process_.Signal(signal); }
   // The terminal's output stops (Scroll Lock, tcflow): the child's writes wait meanwhile.
-  void StopOutput() { tcflow(slave_, TCOOFF); }
-  void ResumeOutput() { tcflow(slave_, TCOON); }
-
+  void StopOutput() { process_.StopOutput(); }
+  void ResumeOutput() { process_.ResumeOutput(); }
   void HangUp() {
-    close(master_);
-    master_ = -1;
+    process_.HangUp();
+    hungUp_ = true;
   }
 
   // The child's wait status, reading the terminal meanwhile so that it never blocks writing.
   int WaitForExit() {
-    int status = 0;
     for (int waited = 0; waited < kSafetyMilliseconds; waited += 10) {
-      const pid_t done = waitpid(pid_, &status, WNOHANG);
-      if (done == pid_) {
-        reaped_ = true;
-        while (master_ >= 0 && ReadSome(0)) {
+      process_.CheckEnded();
+      if (const auto& ended = process_.Ended()) {
+        while (!hungUp_ && ReadSome(0)) {
         }
-        return status;
+        return ended->waitStatus;
       }
-      if (master_ < 0 || !ReadSome(10)) usleep(10'000);
+      if (hungUp_ || !ReadSome(10)) usleep(10'000);
     }
     ADD_FAILURE() << "the child did not end";
     return -1;
@@ -242,20 +163,14 @@ class PtyChild {
 
  private:
   bool ReadSome(int waitMilliseconds = kSafetyMilliseconds) {
-    pollfd p{master_, POLLIN, 0};
-    if (poll(&p, 1, waitMilliseconds) <= 0) return false;
-    char buffer[4096];
-    const ssize_t n = read(master_, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    output_.append(buffer, static_cast<std::size_t>(n));
-    return true;
+    if (!process_.WaitReadable(waitMilliseconds)) return false;
+    const std::string got = process_.ReadAvailable();
+    output_ += got;
+    return !got.empty();
   }
 
-  int master_ = -1;
-  int slave_ = -1;
-  pid_t pid_ = -1;
-  bool reaped_ = false;
-  termios before_{};
+  testing::PtyProcess process_;
+  bool hungUp_ = false;
   std::string output_;
   std::size_t from_ = 0;
   std::size_t until_ = 0;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "console/terminal/cp437.hpp"
+#include "console/terminal/pc_colours.hpp"
 
 namespace halvoren {
 namespace {
@@ -59,15 +60,11 @@ const GlyphTable& GlyphsFor(bool utf8) {
   return utf8 ? utf8Glyphs : narrowGlyphs;
 }
 
-// PC colour numbers run blue-green-red from bit 0, ANSI ones red-green-blue.
-int AnsiColour(int pc) {
-  return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2);
-}
 int ForegroundSgr(int pc) {
-  return (pc < 8 ? 30 : 90) + AnsiColour(pc & 7);
+  return (pc < 8 ? 30 : 90) + AnsiColourOfPc(pc & 7);
 }
 int BackgroundSgr(int pc) {
-  return 40 + AnsiColour(pc);
+  return 40 + AnsiColourOfPc(pc & 7);
 }
 
 void AppendNumber(std::string& out, int n) {

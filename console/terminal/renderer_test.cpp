@@ -1,7 +1,6 @@
 #include "console/terminal/renderer.hpp"
 
 #include <gtest/gtest.h>
-#include <vterm.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,9 +9,11 @@
 #include <vector>
 
 #include "console/terminal/cp437.hpp"
+#include "console/terminal/pc_colours.hpp"
 #include "console/terminal/screen_memory.hpp"
 #include "tests/support/printable_bytes.hpp"
 #include "tests/support/terminal_readings.hpp"
+#include "tests/support/vterm_screen.hpp"
 
 namespace halvoren {
 namespace {
@@ -530,65 +531,8 @@ TEST(RendererOnOtherSizes, TheNoticeWrapsItsWordsToANarrowTerminal) {
   }
 }
 
-// A libvterm screen that the renderer's bytes are fed into.
-class VtermScreen {
- public:
-  VtermScreen(bool utf8, int rows, int columns)
-      : rows(rows), columns(columns), vt_(vterm_new(rows, columns)) {
-    vterm_set_utf8(vt_, utf8);
-    screen_ = vterm_obtain_screen(vt_);
-    static const VTermScreenCallbacks callbacks = {
-        .damage = nullptr,
-        .moverect = nullptr,
-        .movecursor = nullptr,
-        .settermprop = &VtermScreen::SetTermProp,
-        .bell = nullptr,
-        .resize = nullptr,
-        .sb_pushline = nullptr,
-        .sb_popline = nullptr,
-    };
-    vterm_screen_set_callbacks(screen_, &callbacks, this);
-    vterm_screen_reset(screen_, 1);
-    Write("\x1b[?7l");  // the backend turns autowrap off
-  }
-  ~VtermScreen() { vterm_free(vt_); }
-  VtermScreen(const VtermScreen&) = delete;
-  VtermScreen& operator=(const VtermScreen&) = delete;
-
-  void Write(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
-  VTermScreenCell CellAt(int row, int column) const {
-    VTermScreenCell cell;
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-    return cell;
-  }
-  VTermPos Cursor() const {
-    VTermPos pos;
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-    return pos;
-  }
-
-  const int rows;
-  const int columns;
-  bool cursorVisible = true;
-  bool cursorBlink = false;
-  int cursorShape = VTERM_PROP_CURSORSHAPE_BLOCK;
-
- private:
-  static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
-    auto* self = static_cast<VtermScreen*>(user);
-    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible = value->boolean;
-    if (prop == VTERM_PROP_CURSORBLINK) self->cursorBlink = value->boolean;
-    if (prop == VTERM_PROP_CURSORSHAPE) self->cursorShape = value->number;
-    return 1;
-  }
-
-  VTerm* vt_;
-  VTermScreen* screen_;
-};
-
-int AnsiIndex(int pc) {
-  return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2) | (pc & 8);
-}
+using testing::ScreenCell;
+using testing::VtermScreen;
 
 // The Unicode glyphs libvterm draws for the DEC special graphics bytes 0x5F to 0x7E (it keeps
 // 0x5F as '_' and draws y and z as the slanted ⩽ and ⩾).
@@ -604,24 +548,25 @@ char32_t DecGraphic(char byte) {
                                        const TerminalTraits& traits,
                                        testing::LineDrawingTable table,
                                        bool blankForegroundSeen = true) {
-  const int shownRows = std::min(kRows, screen.rows);
-  for (int row = 1; row <= screen.rows; ++row) {
-    for (int column = 1; column <= screen.columns; ++column) {
+  const int rows = screen.Size().rows;
+  const int columns = screen.Size().columns;
+  const int shownRows = std::min(kRows, rows);
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
       if (row > kRows || column > kColumns) {
         // Beyond the screen: blanks in the background of the last clear.
-        const VTermScreenCell got = screen.CellAt(row, column);
-        if ((got.chars[0] != 0 && got.chars[0] != U' ') || !VTERM_COLOR_IS_INDEXED(&got.bg) ||
-            VTERM_COLOR_IS_DEFAULT_BG(&got.bg) ||
-            got.bg.indexed.idx != AnsiIndex(BackgroundOf(snapshot.clearAttribute))) {
+        const ScreenCell got = screen.CellAt(row, column);
+        if (got.character != U' ' ||
+            got.background != AnsiColourOfPc(BackgroundOf(snapshot.clearAttribute))) {
           return ::testing::AssertionFailure()
                  << "outside cell " << row << "," << column << " shows U+" << std::hex
-                 << std::uint32_t(got.chars[0]) << std::dec << " bg " << int{got.bg.indexed.idx};
+                 << std::uint32_t(got.character) << std::dec << " bg " << got.background;
         }
         continue;
       }
       if (row > shownRows) continue;
       const Cell& want = snapshot.At(row, column);
-      const VTermScreenCell got = screen.CellAt(row, column);
+      const ScreenCell got = screen.CellAt(row, column);
       char32_t glyph = Cp437ToUnicode(want.code);
       bool reverse = false;
       if (!traits.utf8) {
@@ -632,40 +577,35 @@ char32_t DecGraphic(char byte) {
                     : testing::LineDrawingGlyph(table, narrow.byte);
         reverse = narrow.reverse;
       }
-      const char32_t shown = got.chars[0] == 0 ? U' ' : got.chars[0];
-      const bool foregroundRight =
-          (!blankForegroundSeen && glyph == U' ' && !reverse) ||
-          (VTERM_COLOR_IS_INDEXED(&got.fg) && !VTERM_COLOR_IS_DEFAULT_FG(&got.fg) &&
-           got.fg.indexed.idx == AnsiIndex(ForegroundOf(want.attribute)));
-      const bool coloursRight = foregroundRight && VTERM_COLOR_IS_INDEXED(&got.bg) &&
-                                !VTERM_COLOR_IS_DEFAULT_BG(&got.bg) &&
-                                got.bg.indexed.idx == AnsiIndex(BackgroundOf(want.attribute));
-      if (shown != glyph || !coloursRight || bool(got.attrs.blink) != BlinkOf(want.attribute) ||
-          bool(got.attrs.reverse) != reverse) {
+      const bool foregroundRight = (!blankForegroundSeen && glyph == U' ' && !reverse) ||
+                                   got.foreground == AnsiColourOfPc(ForegroundOf(want.attribute));
+      const bool coloursRight =
+          foregroundRight && got.background == AnsiColourOfPc(BackgroundOf(want.attribute));
+      if (got.character != glyph || !coloursRight || got.blink != BlinkOf(want.attribute) ||
+          got.reverse != reverse) {
         return ::testing::AssertionFailure()
                << "cell " << row << "," << column << ": wants U+" << std::hex
                << std::uint32_t(glyph) << " attribute " << int{want.attribute} << ", shows U+"
-               << std::uint32_t(shown) << std::dec << " fg " << int{got.fg.indexed.idx} << " bg "
-               << int{got.bg.indexed.idx} << " blink " << got.attrs.blink << " reverse "
-               << got.attrs.reverse;
+               << std::uint32_t(got.character) << std::dec << " fg " << got.foreground << " bg "
+               << got.background << " blink " << got.blink << " reverse " << got.reverse;
       }
     }
   }
+  const testing::CursorState cursor = screen.Cursor();
   const bool visible = snapshot.cursorVisible && snapshot.shapeStart <= snapshot.shapeStop &&
                        snapshot.cursorRow <= shownRows;
-  if (screen.cursorVisible != visible) {
-    return ::testing::AssertionFailure() << "cursor visible " << screen.cursorVisible;
+  if (cursor.visible != visible) {
+    return ::testing::AssertionFailure() << "cursor visible " << cursor.visible;
   }
   if (!visible) return ::testing::AssertionSuccess();
-  const VTermPos at = screen.Cursor();
-  if (at.row != snapshot.cursorRow - 1 || at.col != snapshot.cursorColumn - 1) {
-    return ::testing::AssertionFailure() << "cursor at " << at.row + 1 << "," << at.col + 1;
+  if (cursor.row != snapshot.cursorRow || cursor.column != snapshot.cursorColumn) {
+    return ::testing::AssertionFailure() << "cursor at " << cursor.row << "," << cursor.column;
   }
   if (traits.cursorStyle == CursorStyle::Decscusr) {
     const bool thin = (snapshot.shapeStop - snapshot.shapeStart + 1) * 100 <= 35 * 8;
-    const int shape = thin ? VTERM_PROP_CURSORSHAPE_UNDERLINE : VTERM_PROP_CURSORSHAPE_BLOCK;
-    if (screen.cursorShape != shape || !screen.cursorBlink) {
-      return ::testing::AssertionFailure() << "cursor shape " << screen.cursorShape;
+    const auto shape = thin ? testing::CursorShape::Underline : testing::CursorShape::Block;
+    if (cursor.shape != shape || !cursor.blink) {
+      return ::testing::AssertionFailure() << "cursor shape " << int(cursor.shape);
     }
   }
   return ::testing::AssertionSuccess();
@@ -767,14 +707,16 @@ constexpr Reading kReadings[] = {
 class ReadingScreen {
  public:
   ReadingScreen(const Reading& reading, const TerminalTraits& traits, int rows, int columns)
-      : screen(traits.utf8 || reading.table != testing::LineDrawingTable::Xterm, rows, columns),
+      : screen({rows, columns}, traits.utf8 || reading.table != testing::LineDrawingTable::Xterm),
         linuxColours_(reading.linuxColours),
-        lineDrawing_(reading.table) {}
+        lineDrawing_(reading.table) {
+    screen.Feed("\x1b[?7l");  // the backend turns autowrap off
+  }
 
   void Write(std::string_view bytes) {
     std::string read = lineDrawing_.Rewrite(bytes);
     if (linuxColours_) read = colours_.Rewrite(read);
-    screen.Write(read);
+    screen.Feed(read);
   }
 
   VtermScreen screen;
@@ -828,23 +770,20 @@ TEST(Renderer, EveryTerminalShowsEverySnapshotExactlyWhateverOthersLeftBehind) {
 // the font positions of ASCII, the attributes in the console's layout, and the cursor.
 ScreenMemory MemoryOf(const VtermScreen& screen) {
   ScreenMemory memory;
-  memory.rows = screen.rows;
-  memory.columns = screen.columns;
-  memory.cursorRow = screen.Cursor().row + 1;
-  memory.cursorColumn = screen.Cursor().col + 1;
-  const auto pc = [](int ansi) {
-    return ((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2) | (ansi & 8);
-  };
-  for (int row = 1; row <= screen.rows; ++row) {
-    for (int column = 1; column <= screen.columns; ++column) {
-      const VTermScreenCell cell = screen.CellAt(row, column);
-      const char32_t c = cell.chars[0] == 0 ? U' ' : cell.chars[0];
-      memory.characters.push_back(c);
-      memory.glyphs.push_back(c < 0x80 ? static_cast<std::uint8_t>(c) : 0);
-      const int foreground = VTERM_COLOR_IS_INDEXED(&cell.fg) ? pc(cell.fg.indexed.idx) : 7;
-      const int background = VTERM_COLOR_IS_INDEXED(&cell.bg) ? pc(cell.bg.indexed.idx & 7) : 0;
+  memory.rows = screen.Size().rows;
+  memory.columns = screen.Size().columns;
+  memory.cursorRow = screen.Cursor().row;
+  memory.cursorColumn = screen.Cursor().column;
+  for (int row = 1; row <= memory.rows; ++row) {
+    for (int column = 1; column <= memory.columns; ++column) {
+      const ScreenCell cell = screen.CellAt(row, column);
+      memory.characters.push_back(cell.character);
+      memory.glyphs.push_back(cell.character < 0x80 ? static_cast<std::uint8_t>(cell.character)
+                                                    : 0);
+      const int foreground = cell.foreground >= 0 ? PcColourOfAnsi(cell.foreground) : 7;
+      const int background = cell.background >= 0 ? PcColourOfAnsi(cell.background & 7) : 0;
       memory.attributes.push_back(
-          static_cast<std::uint8_t>(foreground | background << 4 | (cell.attrs.blink ? 0x80 : 0)));
+          static_cast<std::uint8_t>(foreground | background << 4 | (cell.blink ? 0x80 : 0)));
     }
   }
   return memory;

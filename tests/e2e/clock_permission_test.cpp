@@ -51,7 +51,7 @@ TEST(ClockPermission, DeniedGivesThePlainReportAndStatusOne) {
   s.SendKeys("x");
   ASSERT_TRUE(s.WaitForExit());
   EXPECT_TRUE(EndedWithStatus(s, 1));
-  EXPECT_TRUE(SettingsRestored(s));
+  EXPECT_TRUE(ModesRestored(s));
   EXPECT_TRUE(s.WaitFor([&] { return s.Cursor().visible; })) << "the cursor is not given back";
   EXPECT_EQ(run.Log().Contents(), "");
 }

@@ -144,7 +144,7 @@ TEST(ConfirmationRecord, WithoutTheCapabilityNothingIsDrawn) {
   ASSERT_TRUE(s.WaitForExit());
   EXPECT_TRUE(EndedWithStatus(s, 1));
   EXPECT_EQ(s.RawOutput(), "") << "bytes reached the terminal";
-  EXPECT_TRUE(SettingsRestored(s));
+  EXPECT_TRUE(ModesRestored(s));
   EXPECT_NE(s.StandardError().find("CAP_SYS_TIME"), std::string::npos) << s.StandardError();
   EXPECT_NE(s.StandardError().find("halvoren --dry-run tries it without"), std::string::npos);
   EXPECT_EQ(std::count(s.StandardError().begin(), s.StandardError().end(), '\n'), 1);
@@ -176,7 +176,7 @@ TEST(ConfirmationRecord, TheTimeoutEndsAnUnattendedRun) {
   EXPECT_GE(took, std::chrono::milliseconds(1000)) << "it did not wait its second";
   EXPECT_EQ(s.StandardError(),
             "halvoren: no key came for 1 second at the date step; nothing more was set\n");
-  EXPECT_TRUE(SettingsRestored(s));
+  EXPECT_TRUE(ModesRestored(s));
   EXPECT_EQ(run.Log().Contents(), "");
   const std::vector<std::string> log = Syslog(run);
   ASSERT_FALSE(log.empty());

@@ -21,8 +21,8 @@ const std::string kCtrlLeft = "\x1b[1;5D";
 const std::string kCtrlRight = "\x1b[1;5C";
 const std::string kCtrlY = "\x19";
 
-constexpr auto U = CursorShape::Underline;  // insert mode
-constexpr auto B = CursorShape::Block;      // overwrite mode
+constexpr auto U = testing::CursorShape::Underline;  // insert mode
+constexpr auto B = testing::CursorShape::Block;      // overwrite mode
 
 // From the prefilled 03-09-2026 with the cursor right after it, in insert mode.
 struct Edit {
@@ -30,7 +30,7 @@ struct Edit {
   std::string keys;
   std::string field;  // what the field's ten cells show
   int cursorColumn;
-  CursorShape shape;
+  testing::CursorShape shape;
   int bells;  // refused keys sound the refusal tone, a bell on this terminal
 };
 
@@ -99,7 +99,7 @@ struct EditedDate {
   std::string keys;
   std::string field;    // the date field once the time step is up
   std::string dateSet;  // the date the clock took, in UTC
-  CursorShape timeFieldShape;
+  testing::CursorShape timeFieldShape;
 };
 
 void PrintTo(const EditedDate& e, std::ostream* out) {

@@ -36,7 +36,7 @@ TEST(ErrorScreen, The30thOfFebruaryShowsItCellByCellThenAKeyRestarts) {
   EXPECT_TRUE(s.Cursor().visible);
   EXPECT_EQ(s.Cursor().row, kFieldRow);
   EXPECT_EQ(s.Cursor().column, kFieldColumn + 10);
-  EXPECT_EQ(s.Cursor().shape, CursorShape::Underline);
+  EXPECT_EQ(s.Cursor().shape, testing::CursorShape::Underline);
 }
 
 // Entries that pass the step's tests and that the clock refuses, in the date field or, after a
@@ -94,7 +94,7 @@ TEST(ErrorScreen, TheRestartOpensTheDateFieldInInsertModeAgain) {
   VtermSession& s = run.Session();
   ASSERT_TRUE(run.WaitForScreen(DateStepScreen(kStartDate)));
   s.SendKeys(kIns);
-  ASSERT_TRUE(s.WaitFor([&] { return s.Cursor().shape == CursorShape::Block; }))
+  ASSERT_TRUE(s.WaitFor([&] { return s.Cursor().shape == testing::CursorShape::Block; }))
       << "Ins did not switch to overwrite mode";
   // In overwrite mode from Home: 02-30 over 03-09.
   s.SendKeys("\x1b[H02-30\r");
@@ -102,7 +102,8 @@ TEST(ErrorScreen, TheRestartOpensTheDateFieldInInsertModeAgain) {
   s.SendKeys(" ");
   ASSERT_TRUE(run.WaitForScreen(DateStepScreen(kStartDate)));
   ASSERT_TRUE(s.WaitUntilIdle());
-  EXPECT_EQ(s.Cursor().shape, CursorShape::Underline) << "overwrite mode survived the restart";
+  EXPECT_EQ(s.Cursor().shape, testing::CursorShape::Underline)
+      << "overwrite mode survived the restart";
   // And typing inserts: the field's last character is pushed out.
   s.SendKeys("\x1b[H1");
   ASSERT_TRUE(run.WaitForScreen(DateStepScreen("103-09-202")))

@@ -73,11 +73,11 @@ TEST(StKeys, InsDelAndTheCursorKeysInBothForms) {
   EXPECT_TRUE(run.WaitForScreen(DateStepScreen("309-2026"), 1s))
       << run.DifferencesFrom(DateStepScreen("309-2026"));
   EXPECT_EQ(s.Cursor().column, kFieldColumn + 7);
-  EXPECT_EQ(s.Cursor().shape, CursorShape::Underline);
+  EXPECT_EQ(s.Cursor().shape, testing::CursorShape::Underline);
   s.SendKeys("\x1b[4h");  // Ins: overwrite, a block cursor
-  ASSERT_TRUE(s.WaitFor([&] { return s.Cursor().shape == CursorShape::Block; }, 1s));
+  ASSERT_TRUE(s.WaitFor([&] { return s.Cursor().shape == testing::CursorShape::Block; }, 1s));
   s.SendKeys("\x1b[2~");  // Ins again: insert
-  ASSERT_TRUE(s.WaitFor([&] { return s.Cursor().shape == CursorShape::Underline; }, 1s));
+  ASSERT_TRUE(s.WaitFor([&] { return s.Cursor().shape == testing::CursorShape::Underline; }, 1s));
   EXPECT_EQ(s.Screen().BellCount(), 0);
 }
 
@@ -114,13 +114,13 @@ TEST_P(TakeOverAndHandBack, SetsAtTheStartWhatItResetsAtTheEnd) {
   ASSERT_TRUE(EndedWithStatus(s, 0));
   const std::string end = s.RawOutput().substr(start.size());
   for (const std::string& bytes : t.atTheStart) {
-    EXPECT_NE(start.find(bytes), std::string::npos) << testing::PrintToString(bytes);
+    EXPECT_NE(start.find(bytes), std::string::npos) << ::testing::PrintToString(bytes);
   }
   for (const std::string& bytes : t.atTheEnd) {
-    EXPECT_NE(end.find(bytes), std::string::npos) << testing::PrintToString(bytes);
+    EXPECT_NE(end.find(bytes), std::string::npos) << ::testing::PrintToString(bytes);
   }
   for (const std::string& bytes : t.never) {
-    EXPECT_EQ(s.RawOutput().find(bytes), std::string::npos) << testing::PrintToString(bytes);
+    EXPECT_EQ(s.RawOutput().find(bytes), std::string::npos) << ::testing::PrintToString(bytes);
   }
   // Mouse reports stay off: nothing switches them on again.
   EXPECT_EQ(s.RawOutput().find("\x1b[?1000h"), std::string::npos);

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <string>
 
-#include "tests/e2e/pc_colors.hpp"
+#include "console/terminal/pc_colours.hpp"
 #include "tests/e2e/program_under_test.hpp"
 
 namespace halvoren::e2e {
@@ -26,7 +26,7 @@ std::string ForeignLines() {
 std::string FieldOnScreen(const VtermSession& s) {
   std::string text;
   for (int column = kFieldColumn; column < kFieldColumn + 10; ++column) {
-    text += Utf8(s.CellAt(kFieldRow, column).character);
+    text += testing::Utf8(s.CellAt(kFieldRow, column).character);
   }
   return text;
 }
@@ -56,10 +56,10 @@ TEST_P(ForeignOutput, KeysLandInTheFieldCtrlLShowsTheFormAndTheClockGetsWhatItSh
   s.SendKeys("4");
   ASSERT_TRUE(s.WaitUntilIdle());
   s.Pump();
-  const ScreenCell four = s.CellAt(kFieldRow, kFieldColumn + 9);
+  const testing::ScreenCell four = s.CellAt(kFieldRow, kFieldColumn + 9);
   EXPECT_EQ(four.character, U'4');
-  EXPECT_EQ(four.background, AnsiIndexOfPcColor(1));
-  EXPECT_EQ(four.foreground, AnsiIndexOfPcColor(3));
+  EXPECT_EQ(four.background, AnsiColourOfPc(1));
+  EXPECT_EQ(four.foreground, AnsiColourOfPc(3));
   EXPECT_FALSE(four.bold);
   EXPECT_EQ(s.Cursor().row, kFieldRow);
   EXPECT_EQ(s.Cursor().column, kFieldColumn + 10);

@@ -23,7 +23,7 @@ struct HalvorenLaunch {
   std::string timeZone = "UTC";
   std::vector<std::string> arguments;
   std::string term = "xterm-256color";
-  ScreenSize size;
+  testing::ScreenSize size;
   bool separateStandardError = false;
 };
 

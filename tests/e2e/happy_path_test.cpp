@@ -60,7 +60,7 @@ TEST_P(HappyPath, SetsTheTypedDateThenTheTypedTimeThenAKeyEndsIt) {
   EXPECT_TRUE(EndedWithStatus(s, 0));
   run.WaitForScreen(BlankScreen(3, 1));
   EXPECT_EQ(run.DifferencesFrom(BlankScreen(3, 1)), "");
-  EXPECT_TRUE(SettingsRestored(s));
+  EXPECT_TRUE(ModesRestored(s));
   EXPECT_EQ(SetsMade(run).size(), 2u) << run.Log().Contents();
 }
 

@@ -77,7 +77,7 @@ ExpectedScreen ErrorScreen() {
   return screen;
 }
 
-std::string ScreenText(const VtermScreen& screen) {
+std::string ScreenText(const testing::VtermScreen& screen) {
   std::string text;
   for (int row = 1; row <= screen.Size().rows; ++row) text += screen.RowText(row) + "\n";
   return text;

@@ -34,6 +34,6 @@ void PutTimeMessages(ExpectedScreen& screen);
 ExpectedScreen ErrorScreen();
 
 // Every row's text, one line each, for failure messages.
-std::string ScreenText(const VtermScreen& screen);
+std::string ScreenText(const testing::VtermScreen& screen);
 
 }  // namespace halvoren::e2e

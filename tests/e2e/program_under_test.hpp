@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "console/posix/tty_posix.hpp"
 #include "tests/e2e/halvoren_launch.hpp"
 #include "tests/e2e/program_run.hpp"
 #include "tests/e2e/program_screens.hpp"
@@ -26,12 +27,12 @@ inline HalvorenLaunch Halvoren(std::time_t clockStart = kClockStart) {
   return launch;
 }
 
-inline ::testing::AssertionResult SettingsRestored(const VtermSession& s) {
-  if (SameSettings(s.SettingsBeforeStart(), s.CurrentSettings())) {
+inline ::testing::AssertionResult ModesRestored(const VtermSession& s) {
+  if (SameModes(s.ModesBeforeStart(), s.CurrentModes())) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure() << "before: " << DescribeSettings(s.SettingsBeforeStart())
-                                       << "\nafter:  " << DescribeSettings(s.CurrentSettings());
+  return ::testing::AssertionFailure() << "before: " << testing::DescribeModes(s.ModesBeforeStart())
+                                       << "\nafter:  " << testing::DescribeModes(s.CurrentModes());
 }
 
 inline ::testing::AssertionResult EndedWithStatus(const VtermSession& s, int status) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/guarded_exec.hpp"
 #include "tests/e2e/program_under_test.hpp"
+#include "tests/support/guarded_exec.hpp"
 
 namespace halvoren::e2e {
 namespace {
@@ -32,8 +32,9 @@ PipedRun RunWithPipedKeys(const std::string& keys) {
   if (screen < 0) throw std::runtime_error("mkostemp");
   unlink(screenPath);
 
-  const LaunchOptions launch = Options(Halvoren(), log).launch;
-  const pid_t pid = StartWithStreams({launch.program}, ChildEnvironment(launch), input[0], screen);
+  const testing::LaunchOptions launch = Options(Halvoren(), log).launch;
+  const pid_t pid = testing::StartWithStreams({launch.program}, testing::ChildEnvironment(launch),
+                                              input[0], screen);
   close(input[0]);
   close(screen);
   // The pipe holds far more than a few keys, so the write cannot block on the reader.

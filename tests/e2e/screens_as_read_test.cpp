@@ -33,18 +33,18 @@ class ReadScreen {
  public:
   explicit ReadScreen(const Reader& reader) : reader_(reader) {}
 
-  const VtermScreen& Of(const std::string& raw) {
+  const testing::VtermScreen& Of(const std::string& raw) {
     testing::LineDrawingReader lineDrawing(reader_.table);
     std::string read = lineDrawing.Rewrite(raw);
     if (reader_.linuxColours) read = testing::LinuxConsoleColours().Rewrite(read);
-    screen_.emplace(ScreenSize{});
+    screen_.emplace(testing::ScreenSize{});
     screen_->Feed(read);
     return *screen_;
   }
 
  private:
   Reader reader_;
-  std::optional<VtermScreen> screen_;
+  std::optional<testing::VtermScreen> screen_;
 };
 
 // Without UTF-8 the frames are drawn with the single-line pieces of DEC line drawing.
@@ -78,7 +78,7 @@ class ScreensAsRead : public ::testing::TestWithParam<Reader> {
   ::testing::AssertionResult Shows(const char* what, const ExpectedScreen& expected) {
     const ExpectedScreen want = AsDrawn(GetParam(), expected);
     session_.WaitFor([&] { return Differences(read_.Of(session_.RawOutput()), want).empty(); });
-    const VtermScreen& screen = read_.Of(session_.RawOutput());
+    const testing::VtermScreen& screen = read_.Of(session_.RawOutput());
     const auto differences = Differences(screen, want);
     if (differences.empty()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << what << ":\n"

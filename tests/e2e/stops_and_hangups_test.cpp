@@ -33,7 +33,7 @@ TEST(StopAtBoot, AStopSignalLeavesTheFormRawAndCtrlCStopsNothing) {
   s.Resize({26, 80});
   ASSERT_TRUE(s.WaitFor([&] { return s.RawOutput().size() > before; }));
   ASSERT_TRUE(s.WaitUntilIdle());
-  EXPECT_TRUE(IsRaw(s.CurrentSettings())) << DescribeSettings(s.CurrentSettings());
+  EXPECT_TRUE(IsRaw(s.CurrentModes())) << testing::DescribeModes(s.CurrentModes());
 
   s.SendKeys("\x03");  // Ctrl+C: a key the field refuses, nothing more
   s.SendKeys("\x19");  // Ctrl+Y empties the field at once, without an Enter
@@ -51,7 +51,7 @@ TEST(StopAtBoot, AStopSignalLeavesTheFormRawAndCtrlCStopsNothing) {
 }
 
 // Reads until the program waits in the date step; false when it does not get there.
-bool WaitForDateStep(PtyProcess& process) {
+bool WaitForDateStep(testing::PtyProcess& process) {
   std::string output;
   const auto deadline = std::chrono::steady_clock::now() + kPatience;
   while (std::chrono::steady_clock::now() < deadline) {
@@ -59,14 +59,14 @@ bool WaitForDateStep(PtyProcess& process) {
     output += process.ReadAvailable();
     const auto state = ProcessState(process.Pid());
     if (output.find("Be sure to enter the correct Date:") != std::string::npos && state &&
-        *state == 'S' && IsRaw(process.CurrentSettings())) {
+        *state == 'S' && IsRaw(process.CurrentModes())) {
       return true;
     }
   }
   return false;
 }
 
-bool WaitForEnd(PtyProcess& process) {
+bool WaitForEnd(testing::PtyProcess& process) {
   const auto deadline = std::chrono::steady_clock::now() + kPatience;
   while (!process.Ended() && std::chrono::steady_clock::now() < deadline) {
     process.CheckEnded();
@@ -77,7 +77,7 @@ bool WaitForEnd(PtyProcess& process) {
 
 TEST(HangUp, AClosedTerminalEndsTheProgramWithStatusOneNotBySignal) {
   FakeClockLog log;
-  PtyProcess process(Options(Halvoren(), log).launch);
+  testing::PtyProcess process(Options(Halvoren(), log).launch);
   ASSERT_TRUE(WaitForDateStep(process));
   process.HangUp();
   ASSERT_TRUE(WaitForEnd(process));

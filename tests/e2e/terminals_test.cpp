@@ -151,7 +151,7 @@ ExpectedScreen AsShownBy(const TerminalProfile& t, ExpectedScreen screen) {
 std::string FieldText(const VtermSession& s, int row, int width) {
   std::string text;
   for (int column = kFieldColumn; column < kFieldColumn + width; ++column) {
-    text += Utf8(s.CellAt(row, column).character);
+    text += testing::Utf8(s.CellAt(row, column).character);
   }
   return text;
 }
@@ -265,7 +265,7 @@ TEST_P(OnTerminal, ShowsTheCursorWhereAndAsTheEditorSetsIt) {
   ASSERT_TRUE(Shows(DateStepScreen(kPrefilledDate)));
   ASSERT_TRUE(s_.WaitFor([&] { return s_.Cursor().visible; }));
   if (GetParam().cursor == CursorKind::Decscusr) {
-    EXPECT_EQ(s_.Cursor().shape, CursorShape::Underline);
+    EXPECT_EQ(s_.Cursor().shape, testing::CursorShape::Underline);
   }
   ASSERT_NO_FATAL_FAILURE(Press(GetParam().keys.home));
   EXPECT_EQ(s_.Cursor().row, kFieldRow);

@@ -45,7 +45,7 @@ TEST_P(AnswerN, EndsWithoutSettingTheTimeAndLeavesTheScreenAsItIs) {
   ExpectedScreen leftAsItWas = TimeStepScreen(kStartDate, "24:15");
   PutTimeMessages(leftAsItWas);
   EXPECT_EQ(run.DifferencesFrom(leftAsItWas), "");
-  EXPECT_TRUE(SettingsRestored(run.Session()));
+  EXPECT_TRUE(ModesRestored(run.Session()));
   EXPECT_TRUE(run.Session().WaitFor([&] { return run.Session().Cursor().visible; }));
 }
 

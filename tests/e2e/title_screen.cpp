@@ -3,7 +3,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "tests/e2e/pc_colors.hpp"
+#include "console/terminal/pc_colours.hpp"
 
 namespace halvoren::e2e {
 namespace {
@@ -15,27 +15,27 @@ void Write(ExpectedScreen& screen, int row, int column, std::u32string_view text
   for (char32_t c : text) screen[row - 1][column++ - 1] = {c, kYellow, kBlue};
 }
 
-std::string Describe(const ScreenCell& cell) {
+std::string Describe(const testing::ScreenCell& cell) {
   std::ostringstream out;
-  out << '\'' << Utf8(cell.character) << "' fg " << cell.foreground << " bg " << cell.background
-      << (cell.blink ? " blink" : "");
+  out << '\'' << testing::Utf8(cell.character) << "' fg " << cell.foreground << " bg "
+      << cell.background << (cell.blink ? " blink" : "");
   return out.str();
 }
 
 std::string Describe(const ExpectedCell& cell) {
-  ScreenCell asShown;
+  testing::ScreenCell asShown;
   asShown.character = cell.character;
-  asShown.foreground = AnsiIndexOfPcColor(cell.foreground);
-  asShown.background = AnsiIndexOfPcColor(cell.background);
+  asShown.foreground = AnsiColourOfPc(cell.foreground);
+  asShown.background = AnsiColourOfPc(cell.background);
   return Describe(asShown);
 }
 
-bool Matches(const ScreenCell& got, const ExpectedCell& want) {
+bool Matches(const testing::ScreenCell& got, const ExpectedCell& want) {
   if (got.character != want.character) return false;
-  if (got.background != AnsiIndexOfPcColor(want.background)) return false;
+  if (got.background != AnsiColourOfPc(want.background)) return false;
   if (got.reverse) return false;
   if (want.character == U' ') return true;
-  return got.foreground == AnsiIndexOfPcColor(want.foreground) && !got.blink;
+  return got.foreground == AnsiColourOfPc(want.foreground) && !got.blink;
 }
 
 }  // namespace
@@ -60,13 +60,14 @@ ExpectedScreen TitleScreen() {
   return screen;
 }
 
-std::vector<std::string> Differences(const VtermScreen& screen, const ExpectedScreen& expected,
-                                     int top, int left, size_t limit) {
+std::vector<std::string> Differences(const testing::VtermScreen& screen,
+                                     const ExpectedScreen& expected, int top, int left,
+                                     size_t limit) {
   std::vector<std::string> differences;
   int mismatches = 0;
   for (int row = 0; row < static_cast<int>(expected.size()); ++row) {
     for (int column = 0; column < static_cast<int>(expected[row].size()); ++column) {
-      ScreenCell got = screen.CellAt(top + row, left + column);
+      testing::ScreenCell got = screen.CellAt(top + row, left + column);
       const ExpectedCell& want = expected[row][column];
       if (Matches(got, want)) continue;
       if (++mismatches <= static_cast<int>(limit)) {
@@ -82,14 +83,14 @@ std::vector<std::string> Differences(const VtermScreen& screen, const ExpectedSc
   return differences;
 }
 
-std::vector<std::string> MarginDifferences(const VtermScreen& screen, int background,
+std::vector<std::string> MarginDifferences(const testing::VtermScreen& screen, int background,
                                            size_t limit) {
   std::vector<std::string> differences;
   ExpectedCell blank{U' ', 3, background};
   for (int row = 1; row <= screen.Size().rows; ++row) {
     for (int column = 1; column <= screen.Size().columns; ++column) {
       if (row <= kProgramRows && column <= kProgramColumns) continue;
-      ScreenCell got = screen.CellAt(row, column);
+      testing::ScreenCell got = screen.CellAt(row, column);
       if (Matches(got, blank) || differences.size() >= limit) continue;
       differences.push_back("row " + std::to_string(row) + " column " + std::to_string(column) +
                             ": " + Describe(got));

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/vterm_screen.hpp"
+#include "tests/support/vterm_screen.hpp"
 
 namespace halvoren::e2e {
 
@@ -29,12 +29,13 @@ ExpectedScreen TitleScreen();
 // empty when they match. A blank's foreground cannot be seen and is not compared; everything
 // else a user would see is: the character, the background, and for the other characters the
 // foreground and that they do not blink.
-std::vector<std::string> Differences(const VtermScreen& screen, const ExpectedScreen& expected,
-                                     int top = 1, int left = 1, size_t limit = 20);
+std::vector<std::string> Differences(const testing::VtermScreen& screen,
+                                     const ExpectedScreen& expected, int top = 1, int left = 1,
+                                     size_t limit = 20);
 
 // The cells of the emulator outside the program's 80 x 25 area that are not blanks on the
 // given background.
-std::vector<std::string> MarginDifferences(const VtermScreen& screen, int background,
+std::vector<std::string> MarginDifferences(const testing::VtermScreen& screen, int background,
                                            size_t limit = 20);
 
 std::string Joined(const std::vector<std::string>& lines);

@@ -24,11 +24,11 @@ struct TerminalCase {
   const char* foreignCursorSequence;
   // The shape the emulator shows for the insert mode's thin cursor, where the terminal is
   // told shapes in a way the emulator understands.
-  std::optional<CursorShape> insertShape;
+  std::optional<testing::CursorShape> insertShape;
 };
 
 const TerminalCase kXterm{"xterm-256color", "\x1bOP", "\x1b[E", R"(\x1b\[\?[0-9;]*c)",
-                          CursorShape::Underline};
+                          testing::CursorShape::Underline};
 const TerminalCase kLinux{"linux", "\x1b[[A", "\x1b[G", R"(\x1b\[[0-9]* q)", std::nullopt};
 const TerminalCase kScreen{"screen", "\x1bOP", "\x1b[E", R"(\x1b\[\?[0-9;]*c)", std::nullopt};
 
@@ -42,7 +42,7 @@ std::string Name(const TerminalCase& t) {
   return name;
 }
 
-HalvorenLaunch On(const TerminalCase& terminal, ScreenSize size = {}) {
+HalvorenLaunch On(const TerminalCase& terminal, testing::ScreenSize size = {}) {
   HalvorenLaunch launch = Halvoren();
   launch.term = terminal.term;
   launch.size = size;
@@ -79,7 +79,7 @@ TEST_P(FirstScreenOn, ShowsTheTitleAndTheDateStepCellByCell) {
   ProgramRun run(On(GetParam()));
   run.WaitForScreen(FirstScreen());
   EXPECT_EQ(run.DifferencesFrom(FirstScreen()), "");
-  const CursorState cursor = run.Session().Cursor();
+  const testing::CursorState cursor = run.Session().Cursor();
   EXPECT_TRUE(cursor.visible);
   EXPECT_EQ(cursor.row, 6);
   EXPECT_EQ(cursor.column, 61) << "the cursor is not right after the prefilled date";
@@ -151,7 +151,7 @@ TEST_P(FinishingKeys, EndWithStatusZeroOnABlankCyanOnBlueScreen) {
   run.WaitForScreen(BlankScreen(3, 1));
   EXPECT_EQ(run.DifferencesFrom(BlankScreen(3, 1)), "");
   EXPECT_TRUE(run.Session().Cursor().visible) << "the cursor is not given back";
-  EXPECT_TRUE(SettingsRestored(run.Session()));
+  EXPECT_TRUE(ModesRestored(run.Session()));
   EXPECT_EQ(run.Log().Contents(), "") << "confirming set the clock";
   EXPECT_EQ(run.Log().RtcWrites().size(), 2u) << "the finishing key wrote the hardware clock";
 }
@@ -178,14 +178,14 @@ TEST_P(SignalsFromOutside, EndTheProgramWithTheTerminalRestored) {
   ProgramRun run(On(kXterm));
   VtermSession& s = run.Session();
   ASSERT_TRUE(run.WaitForScreen(FirstScreen()));
-  ASSERT_FALSE(SameSettings(s.SettingsBeforeStart(), s.CurrentSettings()))
+  ASSERT_FALSE(SameModes(s.ModesBeforeStart(), s.CurrentModes()))
       << "the program did not put the terminal into raw mode";
-  ASSERT_EQ(s.Cursor().shape, CursorShape::Underline);
+  ASSERT_EQ(s.Cursor().shape, testing::CursorShape::Underline);
   s.SendSignal(GetParam().signal);
   ASSERT_TRUE(s.WaitForExit());
-  EXPECT_TRUE(SettingsRestored(s));
+  EXPECT_TRUE(ModesRestored(s));
   EXPECT_TRUE(s.WaitFor([&] {
-    return s.Cursor().visible && s.Cursor().shape == CursorShape::Block;
+    return s.Cursor().visible && s.Cursor().shape == testing::CursorShape::Block;
   })) << "the cursor is not given back as it was";
   EXPECT_EQ(run.Log().Contents(), "");
 }

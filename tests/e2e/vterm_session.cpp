@@ -26,7 +26,7 @@ void VtermSession::SendKeys(std::string_view bytes) {
   process_.Write(bytes);
 }
 
-void VtermSession::Resize(ScreenSize size) {
+void VtermSession::Resize(testing::ScreenSize size) {
   screen_.Resize(size);
   process_.Resize(size);
 }

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "tests/e2e/pty_process.hpp"
-#include "tests/e2e/vterm_screen.hpp"
+#include "tests/support/pty_process.hpp"
+#include "tests/support/vterm_screen.hpp"
 
 namespace halvoren::e2e {
 
@@ -21,7 +21,7 @@ inline constexpr std::chrono::milliseconds kPatience = 5s;
 class VtermSession {
  public:
   struct Options {
-    LaunchOptions launch;
+    testing::LaunchOptions launch;
     // When set, sent back each time the program asks whether synchronized output is
     // supported (DECRQM for mode 2026), e.g. "\x1b[?2026;2$y".
     std::optional<std::string> synchronizedOutputReply;
@@ -37,7 +37,7 @@ class VtermSession {
   void SendSignal(int signal) { process_.Signal(signal); }
   // Writes to the screen as another program on the same terminal would.
   void WriteAsAnotherProgram(std::string_view bytes) { process_.WriteAsAnotherProgram(bytes); }
-  void Resize(ScreenSize size);
+  void Resize(testing::ScreenSize size);
 
   // Takes in the program's output until the condition holds or the timeout passes; false
   // on timeout. The condition is checked after every piece of output and every 10 ms.
@@ -49,24 +49,24 @@ class VtermSession {
   // Takes in whatever output is there, waiting at most the given time for the first of it.
   void Pump(std::chrono::milliseconds wait = 0ms);
 
-  const std::optional<ExitStatus>& Ended() const { return process_.Ended(); }
+  const std::optional<testing::ExitStatus>& Ended() const { return process_.Ended(); }
   const rusage& UsageAtEnd() const { return process_.UsageAtEnd(); }
   const std::string& RawOutput() const { return raw_; }
   // What the program wrote to standard error so far, when the launch kept it apart.
   const std::string& StandardError() const { return standardError_; }
-  const VtermScreen& Screen() const { return screen_; }
-  ScreenCell CellAt(int row, int column) const { return screen_.CellAt(row, column); }
+  const testing::VtermScreen& Screen() const { return screen_; }
+  testing::ScreenCell CellAt(int row, int column) const { return screen_.CellAt(row, column); }
   std::string RowText(int row) const { return screen_.RowText(row); }
-  CursorState Cursor() const { return screen_.Cursor(); }
-  const termios& SettingsBeforeStart() const { return process_.SettingsBeforeStart(); }
-  termios CurrentSettings() const { return process_.CurrentSettings(); }
+  testing::CursorState Cursor() const { return screen_.Cursor(); }
+  const termios& ModesBeforeStart() const { return process_.ModesBeforeStart(); }
+  termios CurrentModes() const { return process_.CurrentModes(); }
 
  private:
   void AnswerSynchronizedOutputQueries();
 
   std::chrono::steady_clock::time_point startedAt_;
-  VtermScreen screen_;
-  PtyProcess process_;
+  testing::VtermScreen screen_;
+  testing::PtyProcess process_;
   std::optional<std::string> synchronizedOutputReply_;
   std::string raw_;
   std::string standardError_;

@@ -7,12 +7,13 @@
 #include <algorithm>
 #include <string>
 
-#include "tests/e2e/pc_colors.hpp"
+#include "console/posix/tty_posix.hpp"
+#include "console/terminal/pc_colours.hpp"
 
 namespace halvoren::e2e {
 namespace {
 
-VtermSession::Options Shell(const std::string& script, ScreenSize size = {}) {
+VtermSession::Options Shell(const std::string& script, testing::ScreenSize size = {}) {
   VtermSession::Options options;
   options.launch.program = "/bin/sh";
   options.launch.arguments = {"-c", script};
@@ -37,22 +38,22 @@ TEST_P(SgrColors, ReachTheCellAsPaletteIndexes) {
   const ColorCase& c = GetParam();
   VtermSession s(Shell(std::string("printf '\\033[") + c.sgr + "mX\\033[0mY'; sleep 30"));
   ASSERT_TRUE(s.WaitFor([&] { return s.CellAt(1, 2).character == U'Y'; }));
-  ScreenCell cell = s.CellAt(1, 1);
+  testing::ScreenCell cell = s.CellAt(1, 1);
   EXPECT_EQ(cell.character, U'X');
   EXPECT_EQ(cell.foreground, c.foreground);
   EXPECT_EQ(cell.background, c.background);
   EXPECT_EQ(cell.blink, c.blink);
-  EXPECT_EQ(s.CellAt(1, 2).foreground, kDefaultColor);
-  EXPECT_EQ(s.CellAt(1, 2).background, kDefaultColor);
+  EXPECT_EQ(s.CellAt(1, 2).foreground, testing::kDefaultColor);
+  EXPECT_EQ(s.CellAt(1, 2).background, testing::kDefaultColor);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SgrColors,
-    ::testing::Values(ColorCase{"36;44", AnsiIndexOfPcColor(3), AnsiIndexOfPcColor(1), false},
-                      ColorCase{"93;44", AnsiIndexOfPcColor(14), AnsiIndexOfPcColor(1), false},
-                      ColorCase{"1;33;44", AnsiIndexOfPcColor(14), AnsiIndexOfPcColor(1), false},
-                      ColorCase{"0;93;41;5", AnsiIndexOfPcColor(14), AnsiIndexOfPcColor(4), true},
-                      ColorCase{"31;46", AnsiIndexOfPcColor(4), AnsiIndexOfPcColor(3), false}),
+    ::testing::Values(ColorCase{"36;44", AnsiColourOfPc(3), AnsiColourOfPc(1), false},
+                      ColorCase{"93;44", AnsiColourOfPc(14), AnsiColourOfPc(1), false},
+                      ColorCase{"1;33;44", AnsiColourOfPc(14), AnsiColourOfPc(1), false},
+                      ColorCase{"0;93;41;5", AnsiColourOfPc(14), AnsiColourOfPc(4), true},
+                      ColorCase{"31;46", AnsiColourOfPc(4), AnsiColourOfPc(3), false}),
     [](const ::testing::TestParamInfo<ColorCase>& param) {
       std::string name = std::string("Sgr") + param.param.sgr;
       std::replace(name.begin(), name.end(), ';', '_');
@@ -71,7 +72,7 @@ struct CursorCase {
   const char* sequence;
   bool visible;
   bool blink;
-  CursorShape shape;
+  testing::CursorShape shape;
 };
 
 // "BlinkingBlock", "SteadyBarHidden": what the sequence leaves the cursor as.
@@ -88,7 +89,7 @@ TEST_P(CursorSequences, SetVisibilityAndShape) {
   const CursorCase& c = GetParam();
   VtermSession s(Shell(std::string("printf '") + c.sequence + "\\033[7;12Hdone'; sleep 30"));
   ASSERT_TRUE(s.WaitFor([&] { return RowStartsWith(s, 7, std::string(11, ' ') + "done"); }));
-  CursorState cursor = s.Cursor();
+  testing::CursorState cursor = s.Cursor();
   EXPECT_EQ(cursor.row, 7);
   EXPECT_EQ(cursor.column, 16);
   EXPECT_EQ(cursor.visible, c.visible);
@@ -98,11 +99,12 @@ TEST_P(CursorSequences, SetVisibilityAndShape) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CursorSequences,
-    ::testing::Values(CursorCase{"", true, true, CursorShape::Block},
-                      CursorCase{"\\033[?25l", false, true, CursorShape::Block},
-                      CursorCase{"\\033[2 q", true, false, CursorShape::Block},
-                      CursorCase{"\\033[3 q", true, true, CursorShape::Underline},
-                      CursorCase{"\\033[6 q\\033[?25l\\033[?25h", true, false, CursorShape::Bar}),
+    ::testing::Values(CursorCase{"", true, true, testing::CursorShape::Block},
+                      CursorCase{"\\033[?25l", false, true, testing::CursorShape::Block},
+                      CursorCase{"\\033[2 q", true, false, testing::CursorShape::Block},
+                      CursorCase{"\\033[3 q", true, true, testing::CursorShape::Underline},
+                      CursorCase{"\\033[6 q\\033[?25l\\033[?25h", true, false,
+                                 testing::CursorShape::Bar}),
     CursorCaseName);
 
 TEST(VtermSession, KeepsTheRawBytesTheEmulatorSwallows) {
@@ -161,7 +163,7 @@ TEST(VtermSession, RunsTheProgramWithoutTheRightToSetTheClock) {
 
 struct ExitCase {
   const char* script;
-  ExitStatus expected;
+  testing::ExitStatus expected;
 };
 
 class ExitStatuses : public ::testing::TestWithParam<ExitCase> {};
@@ -169,8 +171,8 @@ class ExitStatuses : public ::testing::TestWithParam<ExitCase> {};
 TEST_P(ExitStatuses, AreReported) {
   VtermSession s(Shell(GetParam().script));
   ASSERT_TRUE(s.WaitForExit());
-  const ExitStatus& got = *s.Ended();
-  const ExitStatus& want = GetParam().expected;
+  const testing::ExitStatus& got = *s.Ended();
+  const testing::ExitStatus& want = GetParam().expected;
   EXPECT_EQ(got.exited, want.exited);
   EXPECT_EQ(got.code, want.code);
   EXPECT_EQ(got.signalled, want.signalled);
@@ -183,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ExitStatuses,
                                            ExitCase{"kill -TERM $$", {false, 0, true, SIGTERM}},
                                            ExitCase{"kill -HUP $$", {false, 0, true, SIGHUP}}),
                          [](const ::testing::TestParamInfo<ExitCase>& param) {
-                           const ExitStatus& status = param.param.expected;
+                           const testing::ExitStatus& status = param.param.expected;
                            return status.exited ? "Exit" + std::to_string(status.code)
                                                 : "Signal" + std::to_string(status.signal);
                          });
@@ -201,15 +203,15 @@ TEST(VtermSession, SignalsReachTheProgram) {
 TEST(VtermSession, SeesSettingsLeftChanged) {
   VtermSession s(Shell("stty raw -echo"));
   ASSERT_TRUE(s.WaitForExit());
-  EXPECT_FALSE(SameSettings(s.SettingsBeforeStart(), s.CurrentSettings()));
+  EXPECT_FALSE(SameModes(s.ModesBeforeStart(), s.CurrentModes()));
 }
 
 TEST(VtermSession, SeesSettingsRestored) {
   VtermSession s(Shell("saved=$(stty -g); stty raw -echo; stty \"$saved\""));
   ASSERT_TRUE(s.WaitForExit());
-  EXPECT_TRUE(SameSettings(s.SettingsBeforeStart(), s.CurrentSettings()))
-      << DescribeSettings(s.SettingsBeforeStart()) << "\n"
-      << DescribeSettings(s.CurrentSettings());
+  EXPECT_TRUE(SameModes(s.ModesBeforeStart(), s.CurrentModes()))
+      << testing::DescribeModes(s.ModesBeforeStart()) << "\n"
+      << testing::DescribeModes(s.CurrentModes());
 }
 
 TEST(VtermSession, AnswersNoQueryByDefault) {

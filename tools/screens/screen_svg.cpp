@@ -9,9 +9,9 @@
 namespace halvoren::screens {
 namespace {
 
-using e2e::CursorShape;
-using e2e::ScreenCell;
-using e2e::VtermScreen;
+using testing::CursorShape;
+using testing::ScreenCell;
+using testing::VtermScreen;
 
 constexpr int kFontSize = 15;
 constexpr int kBaseline = 14;  // from the top of the cell
@@ -26,8 +26,8 @@ struct Look {
 };
 
 std::string ColorOf(int index, const char* fallback) {
-  if (index == e2e::kDefaultColor) return fallback;
-  if (index == e2e::kDirectColor) throw std::runtime_error("a cell in direct colour");
+  if (index == testing::kDefaultColor) return fallback;
+  if (index == testing::kDirectColor) throw std::runtime_error("a cell in direct colour");
   return CgaColor(index);
 }
 
@@ -47,7 +47,7 @@ std::string Escaped(char32_t c) {
     case U'>':
       return "&gt;";
     default:
-      return e2e::Utf8(c);
+      return testing::Utf8(c);
   }
 }
 
@@ -116,7 +116,7 @@ class Picture {
     return out;
   }
 
-  std::string Cursor(const e2e::CursorState& cursor) const {
+  std::string Cursor(const testing::CursorState& cursor) const {
     if (!cursor.visible || cursor.row < 1 || cursor.row > size_.rows || cursor.column < 1 ||
         cursor.column > size_.columns) {
       return "";
@@ -161,7 +161,7 @@ class Picture {
            "\" fill=\"" + color + "\">" + characters + "</text>\n";
   }
 
-  e2e::ScreenSize size_;
+  testing::ScreenSize size_;
   std::vector<std::vector<Look>> rows_;
 };
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "tests/e2e/vterm_screen.hpp"
+#include "tests/support/vterm_screen.hpp"
 
 namespace halvoren::screens {
 
@@ -15,6 +15,6 @@ inline constexpr int kCellHeight = 18;
 // colour in a row is one rectangle), each run of characters in one colour as one text element
 // that places every character on its own cell, and the cursor where it is visible, as an
 // underline, a block or a bar. The same screen always gives the same bytes.
-std::string ScreenSvg(const e2e::VtermScreen& screen, std::string_view title);
+std::string ScreenSvg(const testing::VtermScreen& screen, std::string_view title);
 
 }  // namespace halvoren::screens

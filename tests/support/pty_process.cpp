@@ -1,28 +1,43 @@
-#include "tests/e2e/pty_process.hpp"
+#include "tests/support/pty_process.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
 
-#include "tests/e2e/guarded_exec.hpp"
+#include "tests/support/guarded_exec.hpp"
 
-namespace halvoren::e2e {
+namespace halvoren::testing {
 namespace {
 
 [[noreturn]] void ThrowErrno(const char* what) {
   throw std::system_error(errno, std::generic_category(), what);
+}
+
+// Reads a non-blocking descriptor until it has nothing more for now (EAGAIN), or ends.
+std::string ReadWhatIsThere(int fd) {
+  std::string got;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      got.append(buffer, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return got;
+  }
 }
 
 std::vector<std::string> CommandLine(const LaunchOptions& options) {
@@ -57,13 +72,20 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   return pointers;
 }
 
-// In the child: only async-signal-safe calls from here to exec.
-[[noreturn]] void ExecChild(int slave, int standardError, int errorPipe, char** argv, char** envp) {
+// In a child: the signals as a shell leaves them (none blocked, none caught or ignored), and
+// the slave as the controlling terminal and standard input, output and error. Only
+// async-signal-safe calls.
+bool BecomeChildOf(int slave) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
-  if (login_tty(slave) != 0) {
+  return login_tty(slave) == 0;
+}
+
+// In the child: only async-signal-safe calls from here to exec.
+[[noreturn]] void ExecChild(int slave, int standardError, int errorPipe, char** argv, char** envp) {
+  if (!BecomeChildOf(slave)) {
     int e = errno;
     (void)!write(errorPipe, &e, sizeof e);
     _exit(127);
@@ -74,15 +96,24 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 
 }  // namespace
 
-PtyProcess::PtyProcess(const LaunchOptions& options) {
-  winsize size{};
-  size.ws_row = static_cast<unsigned short>(options.size.rows);
-  size.ws_col = static_cast<unsigned short>(options.size.columns);
-  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) ThrowErrno("openpty");
+void PtyProcess::Open(ScreenSize size) {
+  winsize window{};
+  window.ws_row = static_cast<unsigned short>(size.rows);
+  window.ws_col = static_cast<unsigned short>(size.columns);
+  if (openpty(&master_, &slave_, nullptr, nullptr, &window) != 0) ThrowErrno("openpty");
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   fcntl(slave_, F_SETFD, FD_CLOEXEC);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  termios cooked{};
+  if (tcgetattr(slave_, &cooked) != 0) ThrowErrno("tcgetattr");
+  cooked.c_iflag |= ICRNL | IXON;
+  cooked.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
+  if (tcsetattr(slave_, TCSANOW, &cooked) != 0) ThrowErrno("tcsetattr");
   if (tcgetattr(slave_, &before_) != 0) ThrowErrno("tcgetattr");
+}
+
+PtyProcess::PtyProcess(const LaunchOptions& options) {
+  Open(options.size);
 
   auto command = CommandLine(options);
   auto environment = ChildEnvironment(options);
@@ -113,6 +144,20 @@ PtyProcess::PtyProcess(const LaunchOptions& options) {
   } catch (...) {
     pid_ = -1;
     throw;
+  }
+}
+
+PtyProcess::PtyProcess(ScreenSize size, const std::string& term, const std::function<int()>& body) {
+  Open(size);
+  pid_ = fork();
+  if (pid_ < 0) ThrowErrno("fork");
+  if (pid_ == 0) {
+    close(master_);
+    if (!BecomeChildOf(slave_)) _exit(127);
+    setenv("TERM", term.c_str(), 1);
+    rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    _exit(body());
   }
 }
 
@@ -151,32 +196,11 @@ void PtyProcess::WriteAll(int fd, std::string_view bytes) {
 }
 
 std::string PtyProcess::ReadAvailable() {
-  std::string got;
-  char buffer[4096];
-  for (;;) {
-    ssize_t n = read(master_, buffer, sizeof buffer);
-    if (n > 0) {
-      got.append(buffer, static_cast<size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    return got;  // EAGAIN: nothing more for now
-  }
+  return ReadWhatIsThere(master_);
 }
 
 std::string PtyProcess::ReadStandardError() {
-  std::string got;
-  if (standardError_ < 0) return got;
-  char buffer[4096];
-  for (;;) {
-    ssize_t n = read(standardError_, buffer, sizeof buffer);
-    if (n > 0) {
-      got.append(buffer, static_cast<size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    return got;  // EAGAIN, or the end: every writer has gone
-  }
+  return standardError_ < 0 ? std::string() : ReadWhatIsThere(standardError_);
 }
 
 bool PtyProcess::WaitReadable(int timeoutMilliseconds) {
@@ -189,6 +213,7 @@ void PtyProcess::CheckEnded() {
   int status = 0;
   if (wait4(pid_, &status, WNOHANG, &usage_) != pid_) return;
   ExitStatus result;
+  result.waitStatus = status;
   if (WIFEXITED(status)) {
     result.exited = true;
     result.code = WEXITSTATUS(status);
@@ -203,7 +228,7 @@ void PtyProcess::Signal(int signal) {
   if (pid_ > 0 && !ended_) kill(pid_, signal);
 }
 
-termios PtyProcess::CurrentSettings() const {
+termios PtyProcess::CurrentModes() const {
   termios now{};
   if (tcgetattr(slave_, &now) != 0) ThrowErrno("tcgetattr");
   return now;
@@ -241,13 +266,7 @@ void PtyProcess::HangUp() {
   master_ = -1;
 }
 
-bool SameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
-         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
-}
-
-std::string DescribeSettings(const termios& t) {
+std::string DescribeModes(const termios& t) {
   std::ostringstream out;
   out << std::hex << "iflag=" << t.c_iflag << " oflag=" << t.c_oflag << " cflag=" << t.c_cflag
       << " lflag=" << t.c_lflag << " cc=";
@@ -255,4 +274,4 @@ std::string DescribeSettings(const termios& t) {
   return out.str();
 }
 
-}  // namespace halvoren::e2e
+}  // namespace halvoren::testing

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace halvoren::e2e {
+namespace halvoren::testing {
 
 // Every program a test starts goes through here: it runs without CAP_SYS_TIME in its bounding,
 // inheritable and ambient sets, so that nothing it does or execs can gain the right to set this
@@ -33,4 +33,4 @@ void ThrowIfNotStarted(int errorPipe, pid_t child, const std::string& program);
 pid_t StartWithStreams(const std::vector<std::string>& command,
                        const std::vector<std::string>& environment, int input, int output);
 
-}  // namespace halvoren::e2e
+}  // namespace halvoren::testing

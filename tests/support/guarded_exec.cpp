@@ -1,4 +1,4 @@
-#include "tests/e2e/guarded_exec.hpp"
+#include "tests/support/guarded_exec.hpp"
 
 #include <fcntl.h>
 #include <linux/capability.h>
@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace halvoren::e2e {
+namespace halvoren::testing {
 namespace {
 
 // What the child writes to the error pipe when the capability stayed; errno values are positive.
@@ -98,4 +98,4 @@ pid_t StartWithStreams(const std::vector<std::string>& command,
   return pid;
 }
 
-}  // namespace halvoren::e2e
+}  // namespace halvoren::testing

@@ -1,10 +1,10 @@
-#include "tests/e2e/vterm_screen.hpp"
+#include "tests/support/vterm_screen.hpp"
 
 #include <vterm.h>
 
 #include <stdexcept>
 
-namespace halvoren::e2e {
+namespace halvoren::testing {
 namespace {
 
 int ColorIndex(const VTermColor& color, bool isForeground) {
@@ -31,15 +31,9 @@ CursorShape ShapeOf(int vtermShape) {
 struct VtermScreen::Emulator {
   VTerm* vterm = nullptr;
   VTermScreen* screen = nullptr;
-  CursorState cursor;
+  CursorState cursor;  // its position taken from libvterm's state when asked
   int bells = 0;
 
-  static int MoveCursor(VTermPos pos, VTermPos, int, void* user) {
-    auto* self = static_cast<Emulator*>(user);
-    self->cursor.row = pos.row + 1;
-    self->cursor.column = pos.col + 1;
-    return 1;
-  }
   static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
     auto* self = static_cast<Emulator*>(user);
     switch (prop) {
@@ -66,15 +60,15 @@ struct VtermScreen::Emulator {
   VTermScreenCallbacks callbacks{};
 };
 
-VtermScreen::VtermScreen(ScreenSize size) : emulator_(std::make_unique<Emulator>()), size_(size) {
+VtermScreen::VtermScreen(ScreenSize size, bool utf8)
+    : emulator_(std::make_unique<Emulator>()), size_(size) {
   Emulator& e = *emulator_;
   e.vterm = vterm_new(size.rows, size.columns);
   if (e.vterm == nullptr) throw std::runtime_error("vterm_new failed");
-  vterm_set_utf8(e.vterm, 1);
+  vterm_set_utf8(e.vterm, utf8 ? 1 : 0);
   vterm_output_set_callback(e.vterm, &Emulator::DiscardReply, nullptr);
   vterm_state_set_bold_highbright(vterm_obtain_state(e.vterm), 1);
   e.screen = vterm_obtain_screen(e.vterm);
-  e.callbacks.movecursor = &Emulator::MoveCursor;
   e.callbacks.settermprop = &Emulator::SetTermProp;
   e.callbacks.bell = &Emulator::Bell;
   vterm_screen_set_callbacks(e.screen, &e.callbacks, &e);
@@ -120,7 +114,12 @@ std::string VtermScreen::RowText(int row) const {
 }
 
 CursorState VtermScreen::Cursor() const {
-  return emulator_->cursor;
+  CursorState cursor = emulator_->cursor;
+  VTermPos at{};
+  vterm_state_get_cursorpos(vterm_obtain_state(emulator_->vterm), &at);
+  cursor.row = at.row + 1;
+  cursor.column = at.col + 1;
+  return cursor;
 }
 int VtermScreen::BellCount() const {
   return emulator_->bells;
@@ -146,4 +145,4 @@ std::string Utf8(char32_t c) {
   return out;
 }
 
-}  // namespace halvoren::e2e
+}  // namespace halvoren::testing

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "tests/e2e/pty_process.hpp"
+#include "tests/support/screen_size.hpp"
 
-namespace halvoren::e2e {
+namespace halvoren::testing {
 
 // A colour as the emulator holds it: an index of its 256-colour palette (0 to 7 the normal
 // ANSI colours, 8 to 15 the bright ones), or one of these two.
@@ -33,11 +33,13 @@ struct CursorState {
 };
 
 // An independent terminal emulator (libvterm) fed with the bytes a program writes: what a
-// user would see. UTF-8 mode; bold with one of the eight normal colours shows the bright one,
-// as xterm and the Linux console do. Its answers to queries are thrown away.
+// user would see. UTF-8 mode unless told otherwise; bold with one of the eight normal colours
+// shows the bright one, as xterm and the Linux console do. Its answers to queries are thrown
+// away. The one emulator of the tests: the renderer's, the end-to-end tests', the pictures' and
+// the benchmark's.
 class VtermScreen {
  public:
-  explicit VtermScreen(ScreenSize size);
+  explicit VtermScreen(ScreenSize size, bool utf8 = true);
   ~VtermScreen();
   VtermScreen(const VtermScreen&) = delete;
   VtermScreen& operator=(const VtermScreen&) = delete;
@@ -61,4 +63,4 @@ class VtermScreen {
 
 std::string Utf8(char32_t c);
 
-}  // namespace halvoren::e2e
+}  // namespace halvoren::testing

@@ -2,7 +2,7 @@
 // A test run has no CAP_SYS_TIME to begin with, so the cases run in a user namespace of their
 // own: there the bounding set is full again (CAP_SYS_TIME too, which from there cannot reach the
 // machine's clock), as for a test started with the right to set the clock.
-#include "tests/e2e/guarded_exec.hpp"
+#include "tests/support/guarded_exec.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,9 +20,9 @@
 #include <ostream>
 #include <string>
 
-#include "tests/e2e/pty_process.hpp"
+#include "tests/support/pty_process.hpp"
 
-namespace halvoren::e2e {
+namespace halvoren::testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -176,4 +176,4 @@ TEST(GuardedLaunch, ThisTestRunItselfHasNoClockCapability) {
 }
 
 }  // namespace
-}  // namespace halvoren::e2e
+}  // namespace halvoren::testing

@@ -4,18 +4,16 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-namespace halvoren::e2e {
+#include "tests/support/screen_size.hpp"
 
-struct ScreenSize {
-  int rows = 25;
-  int columns = 80;
-};
+namespace halvoren::testing {
 
 struct LaunchOptions {
   std::string program;
@@ -35,18 +33,24 @@ struct ExitStatus {
   int code = 0;
   bool signalled = false;  // by a signal: signal is valid
   int signal = 0;
+  int waitStatus = 0;  // as waitpid gives it
 };
 
 // A child process on the slave side of a new pseudo-terminal, which becomes its controlling
-// terminal and its standard input, output and error. The parent keeps the slave open too, so
-// that the slave's settings can be read after the child has gone and no output is lost when
-// it ends.
-//
-// The child runs without CAP_SYS_TIME in its bounding set, or does not run at all
-// (guarded_exec.hpp), so no program under test can ever change the machine's clock.
+// terminal and its standard input, output and error. The terminal starts in the modes a shell
+// leaves it in (line editing, echo, signals, flow control). The parent keeps the slave open
+// too, so that the slave's modes can be read after the child has gone and no output is lost
+// when it ends. The one pseudo-terminal harness of the tests and the benchmark: the child is a
+// program, or a function of the test's own (the terminal backend's tests).
 class PtyProcess {
  public:
+  // Execs the program. It runs without CAP_SYS_TIME in its bounding set, or does not run at
+  // all (guarded_exec.hpp), so no program under test can ever change the machine's clock.
   explicit PtyProcess(const LaunchOptions& options);
+  // Runs `body` in a forked child with TERM set as given and no core dump; the child ends
+  // with what `body` returns as its exit status. No program is started: the test's own code
+  // runs there.
+  PtyProcess(ScreenSize size, const std::string& term, const std::function<int()>& body);
   ~PtyProcess();  // kills a child that is still running
   PtyProcess(const PtyProcess&) = delete;
   PtyProcess& operator=(const PtyProcess&) = delete;
@@ -73,9 +77,9 @@ class PtyProcess {
   const rusage& UsageAtEnd() const { return usage_; }
   void Signal(int signal);
 
-  // The settings of the slave side: as they were just before the child started, and now.
-  const termios& SettingsBeforeStart() const { return before_; }
-  termios CurrentSettings() const;
+  // The modes of the slave side: as they were just before the child started, and now.
+  const termios& ModesBeforeStart() const { return before_; }
+  termios CurrentModes() const;
   // Bytes typed that the child has not read yet.
   int UnreadInputBytes() const;
   void Resize(ScreenSize size);
@@ -91,6 +95,8 @@ class PtyProcess {
   void HangUp();
 
  private:
+  // Opens the pseudo-terminal, of the size and in a shell's modes.
+  void Open(ScreenSize size);
   static void WriteAll(int fd, std::string_view bytes);
 
   int master_ = -1;
@@ -105,7 +111,8 @@ class PtyProcess {
 // The child's environment: the small clean base with the launch's entries on top.
 std::vector<std::string> ChildEnvironment(const LaunchOptions& options);
 
-bool SameSettings(const termios& a, const termios& b);
-std::string DescribeSettings(const termios& t);
+// Terminal modes as text for test messages. Whether two are the same is the terminal
+// backend's SameModes (console/posix/tty_posix.hpp).
+std::string DescribeModes(const termios& t);
 
-}  // namespace halvoren::e2e
+}  // namespace halvoren::testing
