@@ -20,8 +20,8 @@ class Platform {
   // Whether this process holds the right to set the system clock; nothing when it cannot
   // tell.
   virtual std::optional<bool> MaySetTheClock() = 0;
-  // Takes the terminal over. Throws FatalFailure when there is none, InputEnded when its
-  // output is gone.
+  // Takes the terminal over and gives the console's backend on it. Throws FatalFailure when
+  // there is none, InputEnded when its output is gone.
   virtual ConsoleBackend& OpenTerminal() = 0;
   // Of the open terminal: keys come from a stream, not a keyboard.
   virtual bool Redirected() const = 0;

@@ -27,7 +27,7 @@ const char* StageName(Stage stage);
 // A fake backend that types each scripted key only once the program waits for it, as an
 // operator answers what the screen shows, and keeps the story of the screens shown, each
 // change of screen once. The operator may take a while over each key: that time passes on
-// the terminal's clock and, when one is given, on the realtime clock too.
+// the backend's clock and, when one is given, on the realtime clock too.
 class StoryBackend : public FakeBackend {
  public:
   std::optional<KeyEvent> PollKey() override;
@@ -39,7 +39,7 @@ class StoryBackend : public FakeBackend {
   int screenChanges = 0;
   bool keepStory = true;
   std::chrono::seconds thinkTime{0};   // before each key
-  ManualRealtime* realtime = nullptr;  // runs on with the terminal's clock
+  ManualRealtime* realtime = nullptr;  // runs on with the backend's clock
 
  private:
   bool typed_ = false;
