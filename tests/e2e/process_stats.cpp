@@ -1,5 +1,6 @@
 #include "tests/e2e/process_stats.hpp"
 
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -57,6 +58,20 @@ std::optional<char> ProcessState(pid_t pid) {
   auto fields = StatFieldsAfterName(pid);
   if (!fields || fields->empty()) return std::nullopt;
   return (*fields)[0][0];
+}
+
+bool WaitsForSomething(std::string_view syscallText) {
+  // "running"; or the number of the call it is blocked in and its arguments, -1 outside any.
+  std::istringstream fields{std::string(syscallText)};
+  long number = -1;
+  if (!(fields >> number) || number < 0) return false;
+  return number != SYS_nanosleep && number != SYS_clock_nanosleep;
+}
+
+std::optional<bool> ProcessWaitsForSomething(pid_t pid) {
+  auto text = ReadProcFile(pid, "syscall");
+  if (!text) return std::nullopt;
+  return WaitsForSomething(*text);
 }
 
 std::optional<std::chrono::microseconds> ProcessCpuTimeFromTicks(pid_t pid) {

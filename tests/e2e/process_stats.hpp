@@ -21,6 +21,14 @@ std::optional<std::chrono::microseconds> ProcessCpuTimeFromTicks(pid_t pid);
 // CPU time from /proc/<pid>/schedstat, to the nanosecond.
 std::optional<std::chrono::nanoseconds> ProcessCpuTimeFine(pid_t pid);
 
+// Whether the process is blocked in a call that waits for something to come (input, a child),
+// from /proc/<pid>/syscall: not running, and not in a sleep for a time of its own (nanosleep,
+// clock_nanosleep), as a program that waits out a tone is. One look at one file, so that a
+// process between two such sleeps is not taken for waiting. Nothing when it cannot be read.
+std::optional<bool> ProcessWaitsForSomething(pid_t pid);
+// The same from the text of such a file.
+bool WaitsForSomething(std::string_view syscallText);
+
 // Bytes the process has received from read calls of any kind (rchar of /proc/<pid>/io).
 std::optional<std::uint64_t> ProcessBytesRead(pid_t pid);
 

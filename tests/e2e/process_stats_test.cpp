@@ -3,7 +3,9 @@
 #include "tests/e2e/process_stats.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,6 +87,51 @@ TEST(ProcessMemoryUse, GrowsByThePagesThisProcessWrites) {
   EXPECT_GE(after->proportionalKib - before->proportionalKib, 12 * 1024);
   EXPECT_LE(after->privateDirtyKib, after->proportionalKib);
   munmap(mapped, kBytes);
+}
+
+TEST(WaitsForSomething, OnlyBlockedAndNotInASleepForATime) {
+  const struct {
+    std::string text;
+    bool waits;
+  } cases[] = {
+      {std::to_string(SYS_ppoll) + " 0x7ffd 0x3 0x0 0x0 0x8 0x0 0x7ffd 0x7f12\n", true},
+      {std::to_string(SYS_read) + " 0x0 0x7ffd 0x1 0x0 0x0 0x0 0x7ffd 0x7f12\n", true},
+      {std::to_string(SYS_wait4) + " 0xffffffff 0x7ffd 0x0 0x0 0x0 0x0 0x7ffd 0x7f12\n", true},
+      {std::to_string(SYS_clock_nanosleep) + " 0x1 0x1 0x7ffd 0x0 0x0 0x0 0x7ffd 0x7f12\n", false},
+      {std::to_string(SYS_nanosleep) + " 0x7ffd 0x0 0x0 0x0 0x0 0x0 0x7ffd 0x7f12\n", false},
+      {"running\n", false},
+      {"-1 0x7ffd 0x7f12\n", false},  // stopped outside any call
+  };
+  for (const auto& c : cases) EXPECT_EQ(WaitsForSomething(c.text), c.waits) << c.text;
+}
+
+TEST(ProcessWaitsForSomething, TellsAReadFromASleep) {
+  int input[2];
+  ASSERT_EQ(pipe(input), 0);
+  const pid_t reader = fork();
+  if (reader == 0) {
+    char byte;
+    _exit(read(input[0], &byte, 1) == 1 ? 0 : 1);
+  }
+  const pid_t sleeper = fork();
+  if (sleeper == 0) {
+    sleep(30);
+    _exit(0);
+  }
+  // Until both are blocked in their calls.
+  for (int tries = 0; tries < 500 && !ProcessWaitsForSomething(reader).value_or(false); ++tries) {
+    usleep(10'000);
+  }
+  for (int tries = 0; tries < 500 && ProcessState(sleeper) != 'S'; ++tries) usleep(10'000);
+  EXPECT_EQ(ProcessWaitsForSomething(reader), true);
+  EXPECT_EQ(ProcessWaitsForSomething(sleeper), false);
+  kill(sleeper, SIGKILL);
+  ASSERT_EQ(write(input[1], "x", 1), 1);
+  int status = 0;
+  waitpid(reader, &status, 0);
+  waitpid(sleeper, &status, 0);
+  close(input[0]);
+  close(input[1]);
 }
 
 TEST(ProcessMemoryUse, GivesNothingForAProcessThatHasGone) {

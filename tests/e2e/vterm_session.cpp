@@ -81,13 +81,24 @@ bool VtermSession::WaitUntilIdle(std::chrono::milliseconds timeout) {
       [&] {
         if (Ended()) return false;
         auto read = ProcessBytesRead(Pid());
+        if (!read || *read < bytesReadBeforeTyping_ + bytesTypedUnconfirmed_ ||
+            process_.UnreadInputBytes() != 0) {
+          return false;
+        }
+        // Blocked in a wait for something, not asleep for a time of its own: a program that
+        // waits out a tone between two keys it has read is still at work. Where the call
+        // cannot be seen, asleep is all there is to go by.
+        if (auto waits = ProcessWaitsForSomething(Pid())) return *waits;
         auto state = ProcessState(Pid());
-        return read && state && *read >= bytesReadBeforeTyping_ + bytesTypedUnconfirmed_ &&
-               process_.UnreadInputBytes() == 0 && *state == 'S';
+        return state && *state == 'S';
       },
       timeout);
-  if (idle) bytesTypedUnconfirmed_ = 0;
-  return idle;
+  if (!idle) return false;
+  bytesTypedUnconfirmed_ = 0;
+  // What it wrote just before it began to wait may have come after the last look: it has all
+  // been written by now, and a read of the terminal waits for what the kernel still carries.
+  Pump();
+  return true;
 }
 
 }  // namespace halvoren::e2e

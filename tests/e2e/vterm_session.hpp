@@ -44,7 +44,8 @@ class VtermSession {
   bool WaitFor(const std::function<bool()>& condition,
                std::chrono::milliseconds timeout = kPatience);
   bool WaitForExit(std::chrono::milliseconds timeout = kPatience);
-  // Waits until the program has read every byte typed so far and sleeps, waiting again.
+  // Waits until the program has read every byte typed so far and sleeps, waiting again (not
+  // for a time of its own, as for a tone to end), and takes in all it wrote before.
   bool WaitUntilIdle(std::chrono::milliseconds timeout = kPatience);
   // Takes in whatever output is there, waiting at most the given time for the first of it.
   void Pump(std::chrono::milliseconds wait = 0ms);
