@@ -9,12 +9,11 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/posix/speaker_posix.hpp"
@@ -136,16 +135,29 @@ bool TerminalHungUp(int fd) {
   return fd >= 0 && tcgetattr(fd, &modes) != 0 && errno == EIO;
 }
 
-// The parent of another process, from /proc; 0 when it cannot be read.
+// The parent of another process, from /proc; 0 when it cannot be read. Read with a buffer of
+// its own: the parent comes early in the line, after the name, which is at most 16 characters
+// (but may hold spaces and parentheses), so the last ")" of the first bytes ends it.
 pid_t ParentOf(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto close = stat.rfind(')');  // the name may hold spaces and parentheses
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(stat.substr(close + 1));
-  char state = 0;
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char line[256];
+  const ssize_t length = read(fd, line, sizeof line - 1);
+  close(fd);
+  if (length <= 0) return 0;
+  const std::string_view stat(line, static_cast<std::size_t>(length));
+  const std::size_t nameEnd = stat.rfind(')');
+  if (nameEnd == std::string_view::npos) return 0;
+  std::string_view rest = stat.substr(nameEnd + 1);  // " S 1234 ..."
+  const std::size_t parentStart = rest.find_first_of("0123456789");
+  if (parentStart == std::string_view::npos) return 0;
   pid_t parent = 0;
-  fields >> state >> parent;
+  for (char c : rest.substr(parentStart)) {
+    if (c < '0' || c > '9') break;
+    parent = parent * 10 + (c - '0');
+  }
   return parent;
 }
 
