@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
 
+#include "tests/e2e/process_stats.hpp"
 #include "tests/e2e/program_under_test.hpp"
 
 namespace halvoren::e2e {
@@ -53,12 +55,22 @@ TEST(Paste, FarLargerThanTheFieldIsTakenAndDroppedAtOnce) {
   std::string paste;
   while (paste.size() < 200'000) paste += "0123456789";
   const std::size_t before = s.RawOutput().size();
+  const std::uint64_t readBefore = ProcessBytesRead(s.Pid()).value_or(0);
+  const auto start = Clock::now();
   s.SendKeys(paste);
+  // The kernel passes the paste on to the program's terminal a few kilobytes at a time. Each
+  // refusal tone the program waits out while pieces still come frees a place that the next
+  // piece fills: one key more for each (and for the one under way when the last piece came),
+  // however slowly a loaded machine passes them on.
+  ASSERT_TRUE(s.WaitFor([&] {
+    return ProcessBytesRead(s.Pid()).value_or(0) >= readBefore + paste.size();
+  })) << "the paste was not read";
+  const auto tonesWhileItCame = (Clock::now() - start) / 50ms + 1;
   ASSERT_TRUE(s.WaitUntilIdle()) << "still busy with the paste";
   // At most sixteen keys kept: ten fill the field, the rest are refused; and one refusal for
   // the whole burst dropped.
   EXPECT_EQ(run.DifferencesFrom(DateStepScreen("0123456789")), "");
-  EXPECT_LE(BellsIn(s.RawOutput().substr(before)), 17);
+  EXPECT_LE(BellsIn(s.RawOutput().substr(before)), 17 + tonesWhileItCame);
   s.SendKeys("\x19");  // and the next key acts at once
   EXPECT_TRUE(run.WaitForScreen(DateStepScreen(""), 1s));
 }

@@ -85,12 +85,12 @@ bool VtermSession::WaitUntilIdle(std::chrono::milliseconds timeout) {
             process_.UnreadInputBytes() != 0) {
           return false;
         }
+        auto state = ProcessState(Pid());
+        if (!state || *state != 'S') return false;
         // Blocked in a wait for something, not asleep for a time of its own: a program that
         // waits out a tone between two keys it has read is still at work. Where the call
         // cannot be seen, asleep is all there is to go by.
-        if (auto waits = ProcessWaitsForSomething(Pid())) return *waits;
-        auto state = ProcessState(Pid());
-        return state && *state == 'S';
+        return ProcessWaitsForSomething(Pid()).value_or(true);
       },
       timeout);
   if (!idle) return false;
