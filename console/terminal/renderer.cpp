@@ -21,43 +21,31 @@ struct Glyph {
   std::string_view Bytes() const { return {bytes.data(), size}; }
 };
 
-using GlyphTable = std::array<Glyph, 256>;
-
-GlyphTable MakeUtf8Glyphs() {
-  GlyphTable table;
-  for (int code = 0; code < 256; ++code) {
-    const char32_t unicode = Cp437ToUnicode(static_cast<std::uint8_t>(code));
-    std::string bytes;
-    AppendUtf8(bytes, unicode);
-    Glyph& glyph = table[code];
-    std::copy(bytes.begin(), bytes.end(), glyph.bytes.begin());
-    glyph.size = static_cast<std::uint8_t>(bytes.size());
-    glyph.blank = unicode == U' ';
-  }
-  return table;
+// Worked out for each cell as it is written rather than kept in tables: two tables of every
+// code would cost the process a page of memory it writes, for a few nanoseconds a cell.
+Glyph Utf8GlyphOf(std::uint8_t code) {
+  const char32_t unicode = Cp437ToUnicode(code);
+  std::string bytes;  // at most four bytes: no allocation
+  AppendUtf8(bytes, unicode);
+  Glyph glyph;
+  std::copy(bytes.begin(), bytes.end(), glyph.bytes.begin());
+  glyph.size = static_cast<std::uint8_t>(bytes.size());
+  glyph.blank = unicode == U' ';
+  return glyph;
 }
 
-GlyphTable MakeNarrowGlyphs() {
-  GlyphTable table;
-  for (int code = 0; code < 256; ++code) {
-    const NarrowGlyph narrow = Cp437ToNarrowGlyph(static_cast<std::uint8_t>(code));
-    Glyph& glyph = table[code];
-    glyph.bytes[0] = narrow.byte;
-    glyph.size = 1;
-    // Terminals do not agree on what else the graphics set replaces (tmux and the Linux
-    // console draw "-" as an arrow and "0" as a block, GNU screen "_" as a block): everything
-    // but the line pieces goes in ASCII.
-    glyph.set = narrow.lineDrawing ? Glyph::Set::LineDrawing : Glyph::Set::Ascii;
-    glyph.reverse = narrow.reverse;
-    glyph.blank = narrow.byte == ' ' && !narrow.reverse;
-  }
-  return table;
-}
-
-const GlyphTable& GlyphsFor(bool utf8) {
-  static const GlyphTable utf8Glyphs = MakeUtf8Glyphs();
-  static const GlyphTable narrowGlyphs = MakeNarrowGlyphs();
-  return utf8 ? utf8Glyphs : narrowGlyphs;
+Glyph NarrowGlyphOf(std::uint8_t code) {
+  const NarrowGlyph narrow = Cp437ToNarrowGlyph(code);
+  Glyph glyph;
+  glyph.bytes[0] = narrow.byte;
+  glyph.size = 1;
+  // Terminals do not agree on what else the graphics set replaces (tmux and the Linux
+  // console draw "-" as an arrow and "0" as a block, GNU screen "_" as a block): everything
+  // but the line pieces goes in ASCII.
+  glyph.set = narrow.lineDrawing ? Glyph::Set::LineDrawing : Glyph::Set::Ascii;
+  glyph.reverse = narrow.reverse;
+  glyph.blank = narrow.byte == ' ' && !narrow.reverse;
+  return glyph;
 }
 
 int ForegroundSgr(int pc) {
@@ -178,7 +166,7 @@ class Renderer::UpdateWriter {
       : renderer_(renderer),
         next_(next),
         shown_(renderer.snapshotShown_ ? &*renderer.snapshot_ : nullptr),
-        glyphs_(GlyphsFor(renderer.traits_.utf8)) {}
+        utf8_(renderer.traits_.utf8) {}
 
   std::string Write() {
     // Another writer (the kernel, systemd, wall) may have moved the cursor, set its own colours
@@ -273,7 +261,10 @@ class Renderer::UpdateWriter {
     return differs || renderer_.damagedCells_.test(
                           static_cast<std::size_t>((row - 1) * kColumns + column - 1));
   }
-  const Glyph& GlyphAt(int row, int column) const { return glyphs_[next_.At(row, column).code]; }
+  Glyph GlyphAt(int row, int column) const {
+    const std::uint8_t code = next_.At(row, column).code;
+    return utf8_ ? Utf8GlyphOf(code) : NarrowGlyphOf(code);
+  }
   Pen PenFor(int row, int column) const {
     return {next_.At(row, column).attribute, GlyphAt(row, column).reverse};
   }
@@ -322,7 +313,7 @@ class Renderer::UpdateWriter {
   }
 
   void WriteCell(int row, int column) {
-    const Glyph& glyph = GlyphAt(row, column);
+    const Glyph glyph = GlyphAt(row, column);
     MoveTo({row, column});
     SetPen(PenFor(row, column));
     SelectSet(glyph.set);
@@ -416,7 +407,7 @@ class Renderer::UpdateWriter {
     if (from.row > kRows || to.column > kColumns + 1) return std::nullopt;  // beyond the screen
     std::string bytes;
     for (int column = from.column; column < to.column; ++column) {
-      const Glyph& glyph = GlyphAt(from.row, column);
+      const Glyph glyph = GlyphAt(from.row, column);
       const bool setFits = glyph.set == Glyph::Set::Any ||
                            renderer_.shiftedOut_ == (glyph.set == Glyph::Set::LineDrawing);
       if (PenFor(from.row, column) != *pen || !setFits) return std::nullopt;
@@ -454,7 +445,7 @@ class Renderer::UpdateWriter {
   Renderer& renderer_;
   const Snapshot& next_;
   const Snapshot* shown_;  // none: the terminal's contents are unknown
-  const GlyphTable& glyphs_;
+  const bool utf8_;
   std::optional<Cell> clearedTo_;    // every cell, after one erase in the clear colours
   bool graphicsDesignated_ = false;  // G1 holds the graphics set in this update
   std::string out_;
