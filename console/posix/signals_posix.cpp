@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -46,8 +47,19 @@ EmergencyRestore emergency;
 int wakePipe[2] = {-1, -1};
 bool watching = false;
 
-// Room for the crash handlers when the fault is a stack overflow.
-alignas(16) char alternateStack[64 * 1024];
+// Room for the crash handlers when the fault is a stack overflow: mapped, not static, so that
+// the pages it never touches cost the process nothing and the handlers' flags do not share a
+// page with its top. Mapped once for the process; none when the mapping fails, and the crash
+// handlers run on the program's own stack.
+constexpr std::size_t kAlternateStackBytes = 64 * 1024;
+void* AlternateStack() {
+  static void* const stack = [] {
+    void* mapped = mmap(nullptr, kAlternateStackBytes, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    return mapped == MAP_FAILED ? nullptr : mapped;
+  }();
+  return stack;
+}
 
 // What the watch found before it installed its handlers, to put back at its end: every signal
 // it installed, and the action of those that had one of their own. Most start with the default
@@ -280,10 +292,14 @@ SignalWatch::SignalWatch() {
   sigemptyset(&installed);
   keptActions.clear();
 
-  stack_t stack{};
-  stack.ss_sp = alternateStack;
-  stack.ss_size = sizeof alternateStack;
-  sigaltstack(&stack, &savedStack);
+  if (void* alternate = AlternateStack()) {
+    stack_t stack{};
+    stack.ss_sp = alternate;
+    stack.ss_size = kAlternateStackBytes;
+    sigaltstack(&stack, &savedStack);
+  } else {
+    sigaltstack(nullptr, &savedStack);
+  }
 
   ForEachEndingSignal([](int s) { Install(s, OnEndingSignal, 0, true); });
   for (int s : kCrashSignals) Install(s, OnEndingSignal, SA_ONSTACK, false);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -603,6 +604,32 @@ TEST(TerminalBackendOnPty, ACrashInsideTheProgramRestoresToo) {
   const int status = child.WaitForExit();
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
   EXPECT_EQ(WTERMSIG(status), SIGABRT);
+  EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore()));
+  EXPECT_EQ(child.TakeRest(), "\x18" + ResetFor("xterm"));
+}
+
+// Deep enough to overflow any stack (a million frames of 4 KiB); the frame's bytes are used so
+// that it cannot be folded.
+int Descend(int depth) {
+  if (depth > 1'000'000) return 0;
+  volatile char frame[4096];
+  frame[depth % sizeof frame] = static_cast<char>(depth);
+  return Descend(depth + 1) + frame[0];
+}
+
+TEST(TerminalBackendOnPty, AStackOverflowRestoresToo) {
+  PtyChild child("xterm", [] {
+    const rlimit small{256 * 1024, 256 * 1024};  // overflows at once, whatever the runner's
+    setrlimit(RLIMIT_STACK, &small);
+    auto backend = TerminalBackend::Open();
+    Mark("shown");
+    return Descend(0);
+  });
+  ASSERT_TRUE(child.ReadUntil("shown"));
+  child.Take();
+  const int status = child.WaitForExit();
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
   EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore()));
   EXPECT_EQ(child.TakeRest(), "\x18" + ResetFor("xterm"));
 }
