@@ -130,8 +130,11 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t codePoint) {
   return found->second;
 }
 
-void AppendUtf8(std::string& out, char32_t codePoint) {
-  const auto byte = [&out](char32_t value) { out.push_back(static_cast<char>(value)); };
+Utf8Bytes EncodeUtf8(char32_t codePoint) {
+  Utf8Bytes encoded;
+  const auto byte = [&encoded](char32_t value) {
+    encoded.bytes[encoded.size++] = static_cast<char>(value);
+  };
   if (codePoint < 0x80) {
     byte(codePoint);
   } else if (codePoint < 0x800) {
@@ -147,6 +150,11 @@ void AppendUtf8(std::string& out, char32_t codePoint) {
     byte(0x80 | ((codePoint >> 6) & 0x3F));
     byte(0x80 | (codePoint & 0x3F));
   }
+  return encoded;
+}
+
+void AppendUtf8(std::string& out, char32_t codePoint) {
+  out += EncodeUtf8(codePoint).View();
 }
 
 NarrowGlyph Cp437ToNarrowGlyph(std::uint8_t code) {

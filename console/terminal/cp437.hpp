@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace halvoren {
 
@@ -10,6 +12,13 @@ namespace halvoren {
 char32_t Cp437ToUnicode(std::uint8_t code);
 // The code page 437 code of a Unicode code point, where there is one.
 std::optional<std::uint8_t> UnicodeToCp437(char32_t codePoint);
+// The UTF-8 encoding of a code point, one to four bytes.
+struct Utf8Bytes {
+  std::array<char, 4> bytes{};
+  std::uint8_t size = 0;
+  std::string_view View() const { return {bytes.data(), size}; }
+};
+Utf8Bytes EncodeUtf8(char32_t codePoint);
 // Appends the UTF-8 encoding of a code point.
 void AppendUtf8(std::string& out, char32_t codePoint);
 

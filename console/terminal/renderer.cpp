@@ -25,11 +25,10 @@ struct Glyph {
 // code would cost the process a page of memory it writes, for a few nanoseconds a cell.
 Glyph Utf8GlyphOf(std::uint8_t code) {
   const char32_t unicode = Cp437ToUnicode(code);
-  std::string bytes;  // at most four bytes: no allocation
-  AppendUtf8(bytes, unicode);
+  const Utf8Bytes encoded = EncodeUtf8(unicode);
   Glyph glyph;
-  std::copy(bytes.begin(), bytes.end(), glyph.bytes.begin());
-  glyph.size = static_cast<std::uint8_t>(bytes.size());
+  glyph.bytes = encoded.bytes;
+  glyph.size = encoded.size;
   glyph.blank = unicode == U' ';
   return glyph;
 }
