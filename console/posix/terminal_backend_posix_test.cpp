@@ -592,22 +592,6 @@ INSTANTIATE_TEST_SUITE_P(
       return name ? std::string(name) : "Signal" + std::to_string(test.param.signal);
     });
 
-TEST(TerminalBackendOnPty, ACrashInsideTheProgramRestoresToo) {
-  PtyChild child("xterm", [] {
-    auto backend = TerminalBackend::Open();
-    Mark("shown");
-    std::abort();
-    return 0;
-  });
-  ASSERT_TRUE(child.ReadUntil("shown"));
-  child.Take();
-  const int status = child.WaitForExit();
-  ASSERT_TRUE(WIFSIGNALED(status)) << status;
-  EXPECT_EQ(WTERMSIG(status), SIGABRT);
-  EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore()));
-  EXPECT_EQ(child.TakeRest(), "\x18" + ResetFor("xterm"));
-}
-
 // Deep enough to overflow any stack (a million frames of 4 KiB); the frame's bytes are used so
 // that it cannot be folded.
 int Descend(int depth) {
@@ -617,21 +601,42 @@ int Descend(int depth) {
   return Descend(depth + 1) + frame[0];
 }
 
-TEST(TerminalBackendOnPty, AStackOverflowRestoresToo) {
-  PtyChild child("xterm", [] {
-    const rlimit small{256 * 1024, 256 * 1024};  // overflows at once, whatever the runner's
-    setrlimit(RLIMIT_STACK, &small);
-    auto backend = TerminalBackend::Open();
-    Mark("shown");
-    return Descend(0);
-  });
-  ASSERT_TRUE(child.ReadUntil("shown"));
-  child.Take();
-  const int status = child.WaitForExit();
-  ASSERT_TRUE(WIFSIGNALED(status)) << status;
-  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
-  EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore()));
-  EXPECT_EQ(child.TakeRest(), "\x18" + ResetFor("xterm"));
+// Crashes inside the program restore too: an abort, and a stack overflow, whose handler can only
+// run on a stack of its own.
+TEST(TerminalBackendOnPty, ACrashInsideTheProgramRestoresToo) {
+  const struct {
+    const char* name;
+    int (*crash)();
+    int signal;
+  } cases[] = {
+      {"abort",
+       [] {
+         std::abort();
+         return 0;
+       },
+       SIGABRT},
+      {"stack overflow",
+       [] {
+         const rlimit small{256 * 1024, 256 * 1024};  // overflows at once, whatever the runner's
+         setrlimit(RLIMIT_STACK, &small);
+         return Descend(0);
+       },
+       SIGSEGV},
+  };
+  for (const auto& c : cases) {
+    PtyChild child("xterm", [&c] {
+      auto backend = TerminalBackend::Open();
+      Mark("shown");
+      return c.crash();
+    });
+    ASSERT_TRUE(child.ReadUntil("shown")) << c.name;
+    child.Take();
+    const int status = child.WaitForExit();
+    ASSERT_TRUE(WIFSIGNALED(status)) << c.name << ": " << status;
+    EXPECT_EQ(WTERMSIG(status), c.signal) << c.name;
+    EXPECT_TRUE(SameModes(child.ModesNow(), child.ModesBefore())) << c.name;
+    EXPECT_EQ(child.TakeRest(), "\x18" + ResetFor("xterm")) << c.name;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
