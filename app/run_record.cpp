@@ -7,7 +7,36 @@ namespace {
 
 constexpr const char* kProgram = "halvoren: ";
 
-const char* StepName(Stage stage) {
+// "at the time step", "on the error screen"
+std::string Where(Stage stage) {
+  return std::string(stage == Stage::ErrorScreen ? "on the " : "at the ") + StageName(stage);
+}
+
+// "2026-05-14 14:30:07", from a reading of the system clock or the fields of the hardware's
+template <typename Fields>
+std::string DateAndTime(const Fields& f) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", f.year, f.month, f.day, f.hour,
+                f.minute, f.second);
+  return text;
+}
+
+std::string LocalTime(const ClockReading& r) {
+  return DateAndTime(r);
+}
+
+std::string HardwareTime(const HardwareClockWrite& w) {
+  return DateAndTime(w.fields) + (w.timeScale == RtcTimeScale::Utc ? " UTC" : " local time");
+}
+
+std::string Seconds(std::chrono::seconds span) {
+  const long long count = span.count();
+  return std::to_string(count) + (count == 1 ? " second" : " seconds");
+}
+
+}  // namespace
+
+const char* StageName(Stage stage) {
   switch (stage) {
     case Stage::DateStep:
       return "date step";
@@ -22,33 +51,6 @@ const char* StepName(Stage stage) {
   }
   return "?";
 }
-
-// "at the time step", "on the error screen"
-std::string Where(Stage stage) {
-  return std::string(stage == Stage::ErrorScreen ? "on the " : "at the ") + StepName(stage);
-}
-
-// "2026-05-14 14:30:07"
-std::string LocalTime(const ClockReading& r) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", r.year, r.month, r.day, r.hour,
-                r.minute, r.second);
-  return text;
-}
-
-std::string HardwareTime(const HardwareClockWrite& w) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", w.fields.year, w.fields.month,
-                w.fields.day, w.fields.hour, w.fields.minute, w.fields.second);
-  return std::string(text) + (w.timeScale == RtcTimeScale::Utc ? " UTC" : " local time");
-}
-
-std::string Seconds(std::chrono::seconds span) {
-  const long long count = span.count();
-  return std::to_string(count) + (count == 1 ? " second" : " seconds");
-}
-
-}  // namespace
 
 void RunRecord::Record(LogPriority priority, const std::string& line) {
   log_.Record(priority, line);
@@ -78,13 +80,13 @@ void RunRecord::Started(std::string terminal) {
 }
 
 void RunRecord::ClockSet(Stage step, const ClockReading& before, const ClockReading& after) {
-  Record(LogPriority::Notice, std::string(StepName(step)) + ": set the clock from " +
+  Record(LogPriority::Notice, std::string(StageName(step)) + ": set the clock from " +
                                   LocalTime(before) + " to " + LocalTime(after) + " local time" +
                                   OnTerminal());
 }
 
 void RunRecord::ConfirmedUnchanged(Stage step, const ClockReading& now) {
-  Record(LogPriority::Notice, std::string(StepName(step)) + ": confirmed the clock unchanged at " +
+  Record(LogPriority::Notice, std::string(StageName(step)) + ": confirmed the clock unchanged at " +
                                   LocalTime(now) + " local time" + OnTerminal());
 }
 

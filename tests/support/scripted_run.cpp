@@ -43,22 +43,6 @@ std::string Classify(const Snapshot& snapshot) {
   return "other";
 }
 
-const char* StageName(Stage stage) {
-  switch (stage) {
-    case Stage::DateStep:
-      return "date step";
-    case Stage::TimeStep:
-      return "time step";
-    case Stage::ErrorScreen:
-      return "error screen";
-    case Stage::Finish:
-      return "finish";
-    case Stage::Report:
-      return "report";
-  }
-  return "?";
-}
-
 std::optional<KeyEvent> StoryBackend::PollKey() {
   if (!typed_) return std::nullopt;
   typed_ = false;

@@ -22,8 +22,6 @@ std::vector<KeyEvent> Keys(std::string_view script);
 // What a shown snapshot is, in a word: the screens and messages a run goes through.
 std::string Classify(const Snapshot& snapshot);
 
-const char* StageName(Stage stage);
-
 // A fake backend that types each scripted key only once the program waits for it, as an
 // operator answers what the screen shows, and keeps the story of the screens shown, each
 // change of screen once. The operator may take a while over each key: that time passes on
