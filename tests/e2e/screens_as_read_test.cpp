@@ -47,19 +47,9 @@ class ReadScreen {
   std::optional<testing::VtermScreen> screen_;
 };
 
-// Without UTF-8 the frames are drawn with the single-line pieces of DEC line drawing.
+// The frames in single lines where the locale has no UTF-8.
 ExpectedScreen AsDrawn(const Reader& reader, ExpectedScreen screen) {
-  if (reader.utf8) return screen;
-  static const std::pair<char32_t, char32_t> kSingleLine[] = {
-      {U'═', U'─'}, {U'║', U'│'}, {U'╔', U'┌'}, {U'╗', U'┐'}, {U'╚', U'└'}, {U'╝', U'┘'}};
-  for (auto& row : screen) {
-    for (auto& cell : row) {
-      for (auto [doubled, single] : kSingleLine) {
-        if (cell.character == doubled) cell.character = single;
-      }
-    }
-  }
-  return screen;
+  return reader.utf8 ? screen : InSingleLines(std::move(screen));
 }
 
 class ScreensAsRead : public ::testing::TestWithParam<Reader> {

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/fake_clock_log.hpp"
@@ -132,20 +133,9 @@ constexpr const char* kEditedDate = "12 24 2026";
 constexpr const char* kCtrlY = "\x19";
 constexpr const char* kTypedTime = "14:45";
 
-// Where the locale has no UTF-8 the terminal draws the frames in DEC line drawing, which has
-// only the single-line pieces.
+// The frames in single lines where the locale has no UTF-8.
 ExpectedScreen AsShownBy(const TerminalProfile& t, ExpectedScreen screen) {
-  if (t.utf8) return screen;
-  static const std::pair<char32_t, char32_t> kSingleLine[] = {
-      {U'═', U'─'}, {U'║', U'│'}, {U'╔', U'┌'}, {U'╗', U'┐'}, {U'╚', U'└'}, {U'╝', U'┘'}};
-  for (auto& row : screen) {
-    for (auto& cell : row) {
-      for (auto [doubled, single] : kSingleLine) {
-        if (cell.character == doubled) cell.character = single;
-      }
-    }
-  }
-  return screen;
+  return t.utf8 ? screen : InSingleLines(std::move(screen));
 }
 
 std::string FieldText(const VtermSession& s, int row, int width) {

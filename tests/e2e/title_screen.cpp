@@ -2,6 +2,7 @@
 
 #include <sstream>
 #include <string_view>
+#include <utility>
 
 #include "console/terminal/pc_colours.hpp"
 
@@ -56,6 +57,19 @@ ExpectedScreen TitleScreen() {
   for (int row : {21, 22}) {
     Write(screen, row, 48, U"║");
     Write(screen, row, 73, U"║");
+  }
+  return screen;
+}
+
+ExpectedScreen InSingleLines(ExpectedScreen screen) {
+  static const std::pair<char32_t, char32_t> kSingleLine[] = {
+      {U'═', U'─'}, {U'║', U'│'}, {U'╔', U'┌'}, {U'╗', U'┐'}, {U'╚', U'└'}, {U'╝', U'┘'}};
+  for (auto& row : screen) {
+    for (auto& cell : row) {
+      for (auto [doubled, single] : kSingleLine) {
+        if (cell.character == doubled) cell.character = single;
+      }
+    }
   }
   return screen;
 }

@@ -24,6 +24,9 @@ inline constexpr int kProgramColumns = 80;
 ExpectedScreen BlankScreen(int foreground, int background);
 // The title screen: cyan on blue, the two lines and their double-line frame in yellow on blue.
 ExpectedScreen TitleScreen();
+// The screen as a terminal shows it where the locale has no UTF-8: DEC line drawing has only
+// the single-line pieces, so every frame is drawn in single lines.
+ExpectedScreen InSingleLines(ExpectedScreen screen);
 
 // How the emulator's cells differ from the expectation, one line per cell (at most `limit`),
 // empty when they match. A blank's foreground cannot be seen and is not compared; everything
