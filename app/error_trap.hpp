@@ -17,8 +17,8 @@
 
 #include "app/run_record.hpp"
 #include "console/console.hpp"
-#include "console/failure.hpp"
-#include "console/text.hpp"
+#include "text/failure.hpp"
+#include "text/text.hpp"
 
 namespace halvoren {
 
@@ -32,7 +32,7 @@ struct ErrorTrap {
 // for a key; gives the key.
 Text ShowErrorScreen(Console& console);
 
-// A failure as the fatal report says it: "Illegal function call in system_clock.cpp at line
+// A failure as the fatal report says it: "Illegal function call in clock_text.cpp at line
 // 120".
 std::string FailureMessage(const Failure& failure);
 

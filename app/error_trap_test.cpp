@@ -86,8 +86,8 @@ TEST(FailureMessage, NamesTheErrorTheFileAndTheLine) {
     unsigned line;
     const char* message;
   } cases[] = {
-      {kIllegalFunctionCall, "/build/console/clock/system_clock.cpp", 120,
-       "Illegal function call in system_clock.cpp at line 120"},
+      {kIllegalFunctionCall, "/build/clock/clock_text.cpp", 120,
+       "Illegal function call in clock_text.cpp at line 120"},
       {kOutOfStringSpace, "./console/text.cpp", 7, "Out of string space in text.cpp at line 7"},
       {kTooManyTemporaryTexts, "text.cpp", 31, "String formula too complex in text.cpp at line 31"},
   };

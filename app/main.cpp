@@ -9,11 +9,11 @@
 
 #include "app/options.hpp"
 #include "app/run_halvoren.hpp"
-#include "console/posix/capability_posix.hpp"
-#include "console/posix/clock_posix.hpp"
-#include "console/posix/rtc_posix.hpp"
-#include "console/posix/syslog_posix.hpp"
-#include "console/posix/terminal_backend_posix.hpp"
+#include "posix/capability_posix.hpp"
+#include "posix/clock_posix.hpp"
+#include "posix/rtc_posix.hpp"
+#include "posix/syslog_posix.hpp"
+#include "posix/terminal_backend_posix.hpp"
 
 namespace halvoren {
 namespace {

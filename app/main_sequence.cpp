@@ -1,6 +1,6 @@
 #include "app/program.hpp"
 #include "boxlib/draw_box.hpp"
-#include "console/failure.hpp"
+#include "text/failure.hpp"
 
 namespace halvoren {
 namespace {

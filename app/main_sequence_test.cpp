@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/program.hpp"
-#include "console/failure.hpp"
+#include "text/failure.hpp"
 #include "tests/support/fake_backend.hpp"
 #include "tests/support/fake_clock.hpp"
 #include "tests/support/fake_hardware_clock.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "console/fixed_text.hpp"
-#include "console/text.hpp"
+#include "text/fixed_text.hpp"
+#include "text/text.hpp"
 
 namespace halvoren {
 

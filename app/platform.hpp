@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/clock/hardware_clock.hpp"
-#include "console/clock/realtime_source.hpp"
-#include "console/clock/system_log.hpp"
+#include "clock/hardware_clock.hpp"
+#include "clock/realtime_source.hpp"
+#include "clock/system_log.hpp"
 #include "console/console_backend.hpp"
 
 namespace halvoren {

@@ -3,8 +3,8 @@
 #include "app/error_trap.hpp"
 #include "app/module_state.hpp"
 #include "app/run_record.hpp"
-#include "console/clock/clock_device.hpp"
-#include "console/clock/hardware_clock.hpp"
+#include "clock/clock_device.hpp"
+#include "clock/hardware_clock.hpp"
 #include "console/console.hpp"
 #include "ediinp/edit_input.hpp"
 

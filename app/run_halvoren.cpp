@@ -6,9 +6,9 @@
 #include "app/error_trap.hpp"
 #include "app/program.hpp"
 #include "app/run_record.hpp"
-#include "console/clock/local_clock.hpp"
+#include "clock/local_clock.hpp"
 #include "console/console.hpp"
-#include "console/failure.hpp"
+#include "text/failure.hpp"
 
 namespace halvoren {
 namespace {

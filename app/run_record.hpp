@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/clock/clock_device.hpp"
-#include "console/clock/hardware_clock.hpp"
-#include "console/clock/system_log.hpp"
-#include "console/failure.hpp"
+#include "clock/clock_device.hpp"
+#include "clock/hardware_clock.hpp"
+#include "clock/system_log.hpp"
+#include "text/failure.hpp"
 
 namespace halvoren {
 

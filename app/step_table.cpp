@@ -1,6 +1,6 @@
 #include "app/step_table.hpp"
 
-#include "console/clock/system_clock.hpp"
+#include "clock/clock_text.hpp"
 
 namespace halvoren {
 namespace {

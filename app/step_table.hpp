@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/module_state.hpp"
-#include "console/clock/clock_device.hpp"
+#include "clock/clock_device.hpp"
 
 namespace halvoren {
 

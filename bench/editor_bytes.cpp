@@ -11,7 +11,7 @@
 #include "console/console.hpp"
 #include "console/console_backend.hpp"
 #include "console/keys.hpp"
-#include "console/terminal/renderer.hpp"
+#include "terminal/renderer.hpp"
 #include "ediinp/edit_input.hpp"
 
 namespace halvoren {

@@ -30,7 +30,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/posix/terminal_backend_posix.hpp"
+#include "posix/terminal_backend_posix.hpp"
 #include "tests/e2e/fake_clock_log.hpp"
 #include "tests/e2e/halvoren_launch.hpp"
 #include "tests/e2e/process_stats.hpp"

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "console/terminal/renderer.hpp"
+#include "terminal/renderer.hpp"
 
 namespace halvoren::bench {
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "console/text.hpp"
+#include "text/text.hpp"
 
 namespace halvoren {
 namespace {

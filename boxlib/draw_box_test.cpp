@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/failure.hpp"
+#include "text/failure.hpp"
 #include "tests/support/failure_code.hpp"
 #include "tests/support/fake_backend.hpp"
 #include "tests/support/screen_text.hpp"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "console/failure.hpp"
+#include "text/failure.hpp"
 #include "console/keys.hpp"
 
 namespace halvoren {

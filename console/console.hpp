@@ -5,7 +5,7 @@
 
 #include "console/console_backend.hpp"
 #include "console/screen_model.hpp"
-#include "console/text.hpp"
+#include "text/text.hpp"
 
 namespace halvoren {
 

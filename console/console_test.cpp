@@ -5,7 +5,7 @@
 #include <chrono>
 #include <functional>
 
-#include "console/failure.hpp"
+#include "text/failure.hpp"
 #include "console/keys.hpp"
 #include "tests/support/failure_code.hpp"
 #include "tests/support/fake_backend.hpp"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "console/text.hpp"
+#include "text/text.hpp"
 
 // PC scan codes of the extended keys, and the key texts the console's operations give.
 namespace halvoren::scan {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/failure.hpp"
+#include "text/failure.hpp"
 
 namespace halvoren {
 

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "console/snapshot.hpp"
-#include "console/text.hpp"
+#include "text/text.hpp"
 
 namespace halvoren {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/failure.hpp"
+#include "text/failure.hpp"
 #include "tests/support/failure_code.hpp"
 
 namespace halvoren {

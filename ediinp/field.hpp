@@ -1,7 +1,7 @@
 #pragma once
 
 #include "console/console.hpp"
-#include "console/text.hpp"
+#include "text/text.hpp"
 #include "ediinp/edit_input.hpp"
 
 namespace halvoren {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "console/console_backend.hpp"
-#include "console/text.hpp"
+#include "text/text.hpp"
 
 namespace halvoren::testing {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/text.hpp"
+#include "text/text.hpp"
 #include "ediinp/field.hpp"
 
 namespace halvoren {

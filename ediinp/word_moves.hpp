@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/text.hpp"
+#include "text/text.hpp"
 
 namespace halvoren {
 

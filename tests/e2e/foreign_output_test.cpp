@@ -6,7 +6,7 @@
 #include <cctype>
 #include <string>
 
-#include "console/terminal/pc_colours.hpp"
+#include "terminal/pc_colours.hpp"
 #include "tests/e2e/program_under_test.hpp"
 
 namespace halvoren::e2e {

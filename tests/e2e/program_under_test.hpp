@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "console/posix/tty_posix.hpp"
+#include "posix/tty_posix.hpp"
 #include "tests/e2e/halvoren_launch.hpp"
 #include "tests/e2e/program_run.hpp"
 #include "tests/e2e/program_screens.hpp"

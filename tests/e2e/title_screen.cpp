@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "console/terminal/pc_colours.hpp"
+#include "terminal/pc_colours.hpp"
 
 namespace halvoren::e2e {
 namespace {

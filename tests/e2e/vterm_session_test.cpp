@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <string>
 
-#include "console/posix/tty_posix.hpp"
-#include "console/terminal/pc_colours.hpp"
+#include "posix/tty_posix.hpp"
+#include "terminal/pc_colours.hpp"
 
 namespace halvoren::e2e {
 namespace {

@@ -15,13 +15,13 @@
 #include <cstring>
 #include <string>
 
-#include "console/clock/local_clock.hpp"
-#include "console/clock/system_clock.hpp"
-#include "console/failure.hpp"
-#include "console/posix/capability_posix.hpp"
-#include "console/posix/clock_posix.hpp"
-#include "console/posix/rtc_posix.hpp"
-#include "console/posix/syslog_posix.hpp"
+#include "clock/local_clock.hpp"
+#include "clock/clock_text.hpp"
+#include "text/failure.hpp"
+#include "posix/capability_posix.hpp"
+#include "posix/clock_posix.hpp"
+#include "posix/rtc_posix.hpp"
+#include "posix/syslog_posix.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <optional>
 
-#include "console/failure.hpp"
+#include "text/failure.hpp"
 
 namespace halvoren::testing {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "console/clock/timespec_arithmetic.hpp"
+#include "clock/timespec_arithmetic.hpp"
 
 namespace halvoren::testing {
 

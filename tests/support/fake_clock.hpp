@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/clock/clock_device.hpp"
-#include "console/clock/local_clock.hpp"
-#include "console/clock/realtime_source.hpp"
+#include "clock/clock_device.hpp"
+#include "clock/local_clock.hpp"
+#include "clock/realtime_source.hpp"
 
 namespace halvoren::testing {
 

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "console/clock/hardware_clock.hpp"
-#include "console/clock/system_log.hpp"
+#include "clock/hardware_clock.hpp"
+#include "clock/system_log.hpp"
 
 namespace halvoren::testing {
 

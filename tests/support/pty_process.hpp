@@ -112,7 +112,7 @@ class PtyProcess {
 std::vector<std::string> ChildEnvironment(const LaunchOptions& options);
 
 // Terminal modes as text for test messages. Whether two are the same is the terminal
-// backend's SameModes (console/posix/tty_posix.hpp).
+// backend's SameModes (posix/tty_posix.hpp).
 std::string DescribeModes(const termios& t);
 
 }  // namespace halvoren::testing

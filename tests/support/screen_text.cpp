@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/terminal/cp437.hpp"
+#include "terminal/cp437.hpp"
 
 namespace halvoren::testing {
 

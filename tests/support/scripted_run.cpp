@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "console/failure.hpp"
+#include "text/failure.hpp"
 #include "console/keys.hpp"
 #include "tests/support/screen_text.hpp"
 

@@ -9,7 +9,7 @@
 
 #include "app/program.hpp"
 #include "app/run_record.hpp"
-#include "console/clock/hardware_clock.hpp"
+#include "clock/hardware_clock.hpp"
 #include "tests/support/fake_backend.hpp"
 #include "tests/support/fake_clock.hpp"
 #include "tests/support/fake_hardware_clock.hpp"

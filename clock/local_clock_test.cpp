@@ -1,0 +1,238 @@
+#include "clock/local_clock.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "text/failure.hpp"
+#include "tests/support/failure_code.hpp"
+#include "tests/support/fake_clock.hpp"
+
+namespace halvoren {
+namespace {
+
+using testing::ManualRealtime;
+using testing::ScopedTimeZone;
+using testing::Utc;
+using testing::UtcText;
+
+struct DeviceCase {
+  const char* name;
+  const char* zone;
+  const char* startUtc;
+  bool setsDate;  // SetDate(year, month, day), else SetTime(h, m, s, hundredths)
+  std::array<int, 4> values;
+  const char* setUtc;  // what the realtime clock is set to; nullptr: refused
+};
+
+const DeviceCase kDeviceCases[] = {
+    {"date keeps time and nanoseconds",
+     "UTC",
+     "2026-05-14T09:41:27.123456789",
+     true,
+     {2024, 2, 29},
+     "2024-02-29T09:41:27.123456789"},
+    {"time keeps the date, hundredths given",
+     "UTC",
+     "2026-05-14T09:41:27.123456789",
+     false,
+     {23, 59, 59, 50},
+     "2026-05-14T23:59:59.500000000"},
+    {"local time in summer",
+     "Europe/Berlin",
+     "2026-05-14T07:41:27",
+     false,
+     {12, 0, 0, 0},
+     "2026-05-14T10:00:00.000000000"},
+    {"local time in winter",
+     "Europe/Berlin",
+     "2026-01-10T08:41:27",
+     false,
+     {12, 0, 0, 0},
+     "2026-01-10T11:00:00.000000000"},
+    {"winter to summer keeps the local time of day",
+     "Europe/Berlin",
+     "2026-01-10T08:41:27",
+     true,
+     {2026, 5, 14},
+     "2026-05-14T07:41:27.000000000"},
+    {"time in the gap", "Europe/Berlin", "2026-03-29T00:30:00", false, {2, 30, 0, 0}, nullptr},
+    {"time after the gap",
+     "Europe/Berlin",
+     "2026-03-29T00:30:00",
+     false,
+     {3, 30, 0, 0},
+     "2026-03-29T01:30:00.000000000"},
+    // A date whose time of day falls in the gap: the same moment shifted forward by the gap.
+    {"date into the gap",
+     "Europe/Berlin",
+     "2026-03-28T01:30:00.25",
+     true,
+     {2026, 3, 29},
+     "2026-03-29T01:30:00.250000000"},
+    {"date into the gap from summer",
+     "Europe/Berlin",
+     "2026-07-01T00:30:00",
+     true,
+     {2026, 3, 29},
+     "2026-03-29T01:30:00.000000000"},
+    {"date just before the gap",
+     "Europe/Berlin",
+     "2026-03-28T00:59:59",
+     true,
+     {2026, 3, 29},
+     "2026-03-29T00:59:59.000000000"},
+    {"date into the New York gap",
+     "America/New_York",
+     "2026-03-07T07:30:00",
+     true,
+     {2026, 3, 8},
+     "2026-03-08T07:30:00.000000000"},
+    {"date into the half-hour gap of Lord Howe",
+     "Australia/Lord_Howe",
+     "2026-10-02T15:45:00",
+     true,
+     {2026, 10, 4},
+     "2026-10-03T15:45:00.000000000"},
+    {"time in the New York gap",
+     "America/New_York",
+     "2026-03-08T06:00:00",
+     false,
+     {2, 15, 0, 0},
+     nullptr},
+    {"the repeated hour exists",
+     "Europe/Berlin",
+     "2026-10-25T00:00:00",
+     false,
+     {2, 30, 0, 0},
+     "2026-10-25T00:30:00.000000000"},
+    {"the last day of 9999",
+     "Europe/Berlin",
+     "2026-01-10T08:41:27",
+     true,
+     {9999, 12, 31},
+     "9999-12-31T08:41:27.000000000"},
+    {"the first day of the epoch",
+     "UTC",
+     "2026-01-10T08:41:27",
+     true,
+     {1970, 1, 1},
+     "1970-01-01T08:41:27.000000000"},
+    {"a year before the epoch", "UTC", "2026-01-10T08:41:27", true, {1969, 12, 31}, nullptr},
+    {"thirtieth of February", "UTC", "2026-01-10T08:41:27", true, {2026, 2, 30}, nullptr},
+    {"hundredths past 99", "UTC", "2026-01-10T08:41:27", false, {8, 0, 0, 100}, nullptr},
+};
+
+TEST(LocalClock, SetsTheRealtimeClockInLocalTime) {
+  for (const DeviceCase& c : kDeviceCases) {
+    SCOPED_TRACE(c.name);
+    ScopedTimeZone inZone(c.zone);
+    ManualRealtime source(Utc(c.startUtc));
+    LocalClock clock(source);
+    const auto [a, b, d, e] = c.values;
+    const std::optional<int> failure = testing::FailureCodeOf(
+        [&] { c.setsDate ? clock.SetDate(a, b, d) : clock.SetTime(a, b, d, e); });
+    if (c.setUtc == nullptr) {
+      EXPECT_EQ(failure, kIllegalFunctionCall);
+      EXPECT_TRUE(source.Sets().empty());
+    } else {
+      EXPECT_EQ(failure, std::nullopt);
+      ASSERT_EQ(source.Sets().size(), 1u);
+      EXPECT_EQ(UtcText(source.Sets()[0]), c.setUtc);
+    }
+  }
+}
+
+TEST(LocalClock, ReadsLocalFieldsAndHundredths) {
+  ScopedTimeZone inZone("Europe/Berlin");
+  ManualRealtime source(Utc("2026-05-14T22:30:07.999999999"));
+  LocalClock clock(source);
+  EXPECT_EQ(clock.Read(), (ClockReading{2026, 5, 15, 0, 30, 7, 99}));
+  source.Advance(0, 1);
+  EXPECT_EQ(clock.Read(), (ClockReading{2026, 5, 15, 0, 30, 8, 0}));
+}
+
+TEST(LocalClock, MissingRightToSetIsFatalNotARefusal) {
+  ManualRealtime source(Utc("2026-05-14T09:41:27"));
+  source.DenyPermission();
+  LocalClock clock(source);
+  try {
+    clock.SetTime(10, 0, 0, 0);
+    FAIL() << "the set went through";
+  } catch (const Failure&) {
+    FAIL() << "a missing right reached the error trap as a refusal";
+  } catch (const FatalFailure& fatal) {
+    const std::string message = fatal.what();
+    EXPECT_NE(message.find("root"), std::string::npos) << message;
+    EXPECT_NE(message.find("CAP_SYS_TIME"), std::string::npos) << message;
+  }
+}
+
+TEST(SimulatedRealtime, RunsOnWithItsBaseAndNeverSetsIt) {
+  ManualRealtime base(Utc("2026-05-14T09:41:27.5"));
+  SimulatedRealtime simulated(base);
+  EXPECT_EQ(UtcText(simulated.Now()), "2026-05-14T09:41:27.500000000");
+  base.Advance(5);
+  EXPECT_EQ(UtcText(simulated.Now()), "2026-05-14T09:41:32.500000000");
+
+  simulated.Set(Utc("1999-12-31T23:59:59.9"));
+  EXPECT_EQ(UtcText(simulated.Now()), "1999-12-31T23:59:59.900000000");
+  base.Advance(0, 250'000'000);
+  EXPECT_EQ(UtcText(simulated.Now()), "2000-01-01T00:00:00.150000000");
+
+  EXPECT_TRUE(base.Sets().empty());
+  EXPECT_EQ(UtcText(base.Now()), "2026-05-14T09:41:32.750000000");
+}
+
+// The kernel refuses times before the epoch, odd nanoseconds and times past its limit, which
+// the simulation must refuse too, leaving its time as it was.
+TEST(SimulatedRealtime, RefusesWhatTheKernelRefuses) {
+  const std::time_t kLastSecond = 9'223'372'036LL - 946'080'000LL - 1;
+  const struct {
+    std::timespec time;
+    bool accepted;
+  } cases[] = {
+      {{0, 0}, true},   {{kLastSecond, 999'999'999}, true},
+      {{-1, 0}, false}, {{kLastSecond + 1, 0}, false},
+      {{0, -1}, false}, {{0, 1'000'000'000}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.time.tv_sec) + "." + std::to_string(c.time.tv_nsec));
+    ManualRealtime base(Utc("2026-05-14T09:41:27"));
+    SimulatedRealtime simulated(base);
+    if (c.accepted) {
+      simulated.Set(c.time);
+      EXPECT_EQ(simulated.Now().tv_sec, c.time.tv_sec);
+      EXPECT_EQ(simulated.Now().tv_nsec, c.time.tv_nsec);
+    } else {
+      EXPECT_THROW(simulated.Set(c.time), Failure);
+      EXPECT_EQ(UtcText(simulated.Now()), "2026-05-14T09:41:27.000000000");
+    }
+  }
+}
+
+TEST(SimulatedRealtime, TheDeviceOnItAnswersAsOnTheRealClock) {
+  ScopedTimeZone inZone("UTC");
+  ManualRealtime base(Utc("2026-05-14T09:41:27"));
+  SimulatedRealtime simulated(base);
+  LocalClock clock(simulated);
+  clock.SetDate(2024, 2, 29);
+  EXPECT_EQ(clock.Read(), (ClockReading{2024, 2, 29, 9, 41, 27, 0}));
+  EXPECT_THROW(clock.SetDate(2023, 2, 29), Failure);
+  EXPECT_THROW(clock.SetDate(9999, 12, 31), Failure) << "past the kernel's limit";
+  EXPECT_EQ(clock.Read(), (ClockReading{2024, 2, 29, 9, 41, 27, 0}));
+  EXPECT_TRUE(base.Sets().empty());
+}
+
+TEST(DryRunSummary, SaysWhatTheClockReadsNow) {
+  ScopedTimeZone inZone("Europe/Berlin");
+  ManualRealtime source(Utc("2026-05-14T12:30:07.80"));
+  LocalClock clock(source);
+  EXPECT_EQ(DryRunSummary(clock),
+            "halvoren: dry run: the clock would now read 05-14-2026 14:30:07");
+}
+
+}  // namespace
+}  // namespace halvoren

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "clock/hardware_clock.hpp"
+
+namespace halvoren {
+
+// The hardware clock, /dev/rtc0, set with RTC_SET_TIME. Its path is fixed: the program runs
+// as root at boot, and nothing from outside may choose which device it writes. Only the real
+// program, without --dry-run, writes through one of these.
+class PosixRtc : public RtcDevice {
+ public:
+  std::string Name() const override;
+  int Set(const RtcFields& fields) override;
+};
+
+// /etc/adjtime, read whole (it is three short lines; more than a few KiB is not read).
+class PosixAdjtime : public AdjtimeFile {
+ public:
+  FileText Read() override;
+};
+
+}  // namespace halvoren

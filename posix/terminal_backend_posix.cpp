@@ -1,0 +1,329 @@
+#include "posix/terminal_backend_posix.hpp"
+
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "text/failure.hpp"
+
+namespace halvoren {
+
+namespace {
+
+constexpr std::string_view kBell = "\x07";
+
+// The way out ends within 100 ms whatever the terminal's output does: the reset waits this long
+// at most for the terminal to take it, and the modes this long for the output to drain.
+constexpr std::chrono::milliseconds kMostWaitForTheReset{40};
+constexpr std::chrono::milliseconds kMostWaitForTheDrain{40};
+
+// Reads of the terminal per look for keys: up to 64 KiB, so that a megabyte pasted is taken
+// (and dropped) in a few dozen looks, not in hundreds of refusal tones.
+constexpr int kMostBitesPerRead = 16;
+// The tone for keys the type-ahead had no room for: the field editor's refusal tone.
+constexpr int kRefusalFrequency = 900;
+constexpr std::chrono::milliseconds kRefusalLength{57};
+
+bool LocaleIsUtf8() {
+  return LocaleNamesUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+}
+
+timespec ToTimespec(std::chrono::nanoseconds span) {
+  if (span < std::chrono::nanoseconds::zero()) span = std::chrono::nanoseconds::zero();
+  timespec result{};
+  result.tv_sec = static_cast<time_t>(span.count() / 1'000'000'000);
+  result.tv_nsec = static_cast<long>(span.count() % 1'000'000'000);
+  return result;
+}
+
+timespec ToTimespec(TimePoint at) {
+  return ToTimespec(at.time_since_epoch());
+}
+
+// The terminal's erase character; none for a stream, or where the terminal has none.
+std::optional<std::uint8_t> EraseByte(const std::optional<termios>& saved) {
+  const cc_t erase = saved ? saved->c_cc[VERASE] : 0;
+  if (erase == 0 || erase == _POSIX_VDISABLE) return std::nullopt;
+  return erase;
+}
+
+}  // namespace
+
+std::unique_ptr<TerminalBackend> TerminalBackend::Open() {
+  Tty tty = Tty::Open();
+  const char* term = std::getenv("TERM");
+  const std::string_view termName = term != nullptr ? term : "";
+  const TerminalTraits traits = TraitsForTerm(termName, LocaleIsUtf8());
+  std::unique_ptr<TerminalBackend> backend(
+      new TerminalBackend(std::move(tty), traits, TakeOverModesForTerm(termName)));
+  backend->TakeOver();
+  return backend;
+}
+
+TerminalBackend::TerminalBackend(Tty tty, TerminalTraits traits, TakeOverModes modes)
+    : tty_(std::move(tty)),
+      speaker_(tty_.OutputFd()),
+      keys_(DecoderOptionsFor(traits, EraseByte(tty_.SavedModes()))),
+      renderer_(traits),
+      takeOverModes_(modes) {}
+
+TerminalBackend::~TerminalBackend() {
+  Restore();
+}
+
+void TerminalBackend::TakeOver() {
+  // The handlers know how to restore before the terminal has anything to restore.
+  ArmEmergencyRestore();
+  if (!tty_.EnterRawMode(Tty::TypedBefore::Drop)) {
+    restored_ = true;
+    throw FatalFailure("halvoren cannot put the terminal into raw mode");
+  }
+  // Only a terminal that is also the keyboard can answer a query.
+  Write(SetupSequence(renderer_.Traits(), !tty_.Redirected(), takeOverModes_));
+  TakeSize();
+  // Other writers share a virtual console (the kernel, systemd): its screen memory tells.
+  if (!tty_.Redirected()) screenMemory_ = ScreenMemoryWatch::Open(tty_.OutputFd());
+}
+
+void TerminalBackend::MendScreen() {
+  if (!screenMemory_) return;
+  // Read even with nothing to mend: reading ends the wake, which would come back at once.
+  std::optional<ScreenMemory> shown = screenMemory_->Read();
+  if (!shown) {
+    screenMemory_.reset();  // gone: Ctrl+L and the repaints at the questions remain
+    return;
+  }
+  const std::optional<Snapshot>& drawn = renderer_.LastSnapshot();
+  if (!drawn || restored_ || hungUp_ || renderer_.TooSmall()) return;
+  const auto damage = mender_.Judge(std::move(*shown), *drawn, renderer_.Traits().utf8);
+  if (!damage) return;
+  renderer_.Damage(*damage);
+  Write(renderer_.Render(*drawn));
+}
+
+void TerminalBackend::TakeSize() {
+  // An output that is no terminal gets the screen as on one of exactly 80 x 25.
+  const auto size = tty_.Size();
+  rows_ = size ? size->ws_row : 0;
+  columns_ = size ? size->ws_col : 0;
+  renderer_.SetTerminalSize(rows_, columns_);
+}
+
+void TerminalBackend::ArmEmergencyRestore() {
+  EmergencyRestore restore;
+  restore.fd = tty_.OutputFd();
+  restore.writeFd = tty_.OwnOutputFd();
+  restore.restoreModes = tty_.SavedModes().has_value();
+  if (restore.restoreModes) restore.modes = *tty_.SavedModes();
+  restore.SetReset(EmergencyResetSequence(renderer_.Traits(), takeOverModes_));
+  restore.consoleSpeaker = speaker_.OnConsole();
+  signals_.Arm(restore);
+}
+
+void TerminalBackend::Restore() {
+  if (restored_) return;
+  restored_ = true;
+  SignalsHeld held;  // no handler restores at the same time, nor after us
+  signals_.Disarm();
+  if (!hungUp_) {
+    tty_.WriteWithin(ResetSequence(renderer_.Traits(), takeOverModes_), kMostWaitForTheReset);
+  }
+  speaker_.Stop();
+  tty_.RestoreModes(kMostWaitForTheDrain);
+}
+
+void TerminalBackend::HangUp(InputEnded::Cause cause) {
+  hungUp_ = true;
+  Restore();
+  throw InputEnded{cause};
+}
+
+void TerminalBackend::Write(std::string_view bytes) {
+  if (hungUp_ || bytes.empty()) return;
+  if (!tty_.WriteAll(bytes)) HangUp(InputEnded::Cause::OutputGone);
+}
+
+void TerminalBackend::RepaintLastShown() {
+  Write(renderer_.RenderAgain());
+}
+
+void TerminalBackend::HandleSignalEvents() {
+  signals_.Drain();
+  if (restored_) return;
+  if (signals_.TakeHungUp()) HangUp(InputEnded::Cause::HangUp);
+  bool repaint = false;
+  if (signals_.TakeResumed()) {
+    // The stop handed the terminal back; take it again as at the start, but keep what was
+    // typed since the continue. A hang-up sends SIGCONT too: then there is no terminal to take.
+    ArmEmergencyRestore();  // before raw mode, so that no moment of it goes unguarded
+    if (!tty_.EnterRawMode(Tty::TypedBefore::Keep)) HangUp(InputEnded::Cause::HangUp);
+    Write(SetupSequence(renderer_.Traits(), false, takeOverModes_));
+    repaint = true;
+  }
+  if (signals_.TakeResized()) {
+    TakeSize();
+    repaint = true;
+  }
+  if (repaint) RepaintLastShown();
+}
+
+void TerminalBackend::ReadInput() {
+  // A stream is read byte by byte and only up to the end of a key: what the program does not
+  // take stays in the stream for whoever reads it next.
+  if (tty_.Redirected()) {
+    while (!inputEnded_ && !keys_.Ready() && ReadSome(1)) {
+    }
+    return;
+  }
+  // A terminal is read as far as it has bytes, in bites, up to a bound per call, so that a
+  // flood is taken (and what the type-ahead has no room for dropped) at once, and the keys
+  // already read are handed on in between.
+  for (int bite = 0; bite < kMostBitesPerRead && !inputEnded_ && ReadSome(Tty::kMostPerRead);
+       ++bite) {
+  }
+}
+
+bool TerminalBackend::ReadSome(std::size_t most) {
+  std::string bytes;
+  const Tty::ReadResult result = tty_.ReadAvailable(bytes, most);
+  if (!bytes.empty()) {
+    keys_.Feed(bytes, Now());
+    TakeTerminalReplies();
+    SoundDueRefusal();
+  }
+  if (result == Tty::ReadResult::HungUp) inputEnded_ = true;
+  return result == Tty::ReadResult::Data;
+}
+
+void TerminalBackend::SoundDueRefusal() {
+  if (keys_.TakeToneDue()) StartTone(kRefusalFrequency, kRefusalLength);
+}
+
+void TerminalBackend::EndOfInput() {
+  // A terminal that hangs up takes its screen along; a stream that ends leaves the output
+  // there for the program's own way out.
+  if (!tty_.Redirected()) HangUp(InputEnded::Cause::HangUp);
+  throw InputEnded{InputEnded::Cause::InputEnd};
+}
+
+void TerminalBackend::TakeTerminalReplies() {
+  while (const auto report = keys_.TakeModeReport()) {
+    if (!SaysSynchronizedOutputIsKnown(*report) || renderer_.Traits().synchronizedOutput) continue;
+    renderer_.EnableSynchronizedOutput();
+    ArmEmergencyRestore();  // the emergency reset now ends a synchronized update cut short
+  }
+}
+
+std::optional<KeyEvent> TerminalBackend::PollKey() {
+  HandleSignalEvents();
+  ReadInput();
+  const std::optional<KeyEvent> key = keys_.Take(Now(), inputEnded_);
+  SoundDueRefusal();
+  if (key) return key;
+  // Keys read before the end are all handed out; then the end counts as no answer.
+  if (inputEnded_) EndOfInput();
+  return std::nullopt;
+}
+
+void TerminalBackend::SleepUntilInput(std::optional<TimePoint> deadline) {
+  for (;;) {
+    HandleSignalEvents();
+    if (keys_.Ready() || inputEnded_) return;
+    MendScreen();
+
+    // The deadline, or an Esc waiting for the rest of its sequence, sets a time to wake.
+    std::optional<TimePoint> wakeAt = deadline;
+    if (const std::optional<TimePoint> escapeEnds = keys_.WaitEnds()) {
+      if (!wakeAt || *escapeEnds < *wakeAt) wakeAt = *escapeEnds;
+    }
+    timespec timeout{};
+    if (wakeAt) timeout = ToTimespec(*wakeAt - Now());
+
+    pollfd fds[3] = {{tty_.InputFd(), POLLIN, 0},
+                     {signals_.WakeFd(), POLLIN, 0},
+                     {screenMemory_ ? screenMemory_->WakeFd() : -1, POLLPRI, 0}};
+    const int ready = ppoll(fds, 3, wakeAt ? &timeout : nullptr, nullptr);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      throw FatalFailure(std::string("halvoren cannot wait for the terminal: ") +
+                         std::strerror(errno));
+    }
+    if (ready == 0) return;  // the deadline, or the end of an Esc's wait
+    if (fds[2].revents & (POLLERR | POLLHUP | POLLNVAL)) screenMemory_.reset();
+    if (fds[1].revents != 0 || fds[2].revents != 0) continue;  // mended at the top
+    if (fds[0].revents != 0) return;
+  }
+}
+
+void TerminalBackend::SleepUntil(TimePoint until) {
+  if (screenMemory_) {
+    SleepWatchingTheScreen(until);
+    return;
+  }
+  const timespec at = ToTimespec(until);
+  for (;;) {
+    const int result = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
+    if (result == 0) return;
+    if (result != EINTR) return;
+    HandleSignalEvents();
+  }
+}
+
+void TerminalBackend::SleepWatchingTheScreen(TimePoint until) {
+  for (;;) {
+    HandleSignalEvents();
+    MendScreen();
+    if (!screenMemory_) {
+      SleepUntil(until);
+      return;
+    }
+    const TimePoint now = Now();
+    if (now >= until) return;
+    const timespec timeout = ToTimespec(until - now);
+    pollfd fds[2] = {{signals_.WakeFd(), POLLIN, 0}, {screenMemory_->WakeFd(), POLLPRI, 0}};
+    const bool failed = ppoll(fds, 2, &timeout, nullptr) < 0 && errno != EINTR;
+    if (failed || (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL))) screenMemory_.reset();
+  }
+}
+
+std::string TerminalBackend::Name() const {
+  if (tty_.Redirected()) return "standard input";
+  char name[256];
+  if (ttyname_r(tty_.InputFd(), name, sizeof name) != 0) return "the terminal";
+  return name;
+}
+
+TimePoint TerminalBackend::Now() {
+  return MonotonicClock::now();
+}
+
+void TerminalBackend::Show(const Snapshot& snapshot) {
+  HandleSignalEvents();
+  Write(renderer_.Render(snapshot));
+}
+
+void TerminalBackend::Repaint(const Snapshot& snapshot) {
+  HandleSignalEvents();
+  renderer_.Invalidate();
+  Write(renderer_.Render(snapshot));
+}
+
+void TerminalBackend::Bell() {
+  Write(kBell);
+}
+
+void TerminalBackend::StartTone(int frequency, std::chrono::microseconds length) {
+  keys_.ToneUntil(Now() + length);
+  if (!speaker_.StartTone(frequency, length)) Bell();
+}
+
+void TerminalBackend::StopTone() {
+  speaker_.Stop();
+}
+
+}  // namespace halvoren

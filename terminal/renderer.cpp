@@ -1,0 +1,523 @@
+#include "terminal/renderer.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "terminal/cp437.hpp"
+#include "terminal/pc_colours.hpp"
+
+namespace halvoren {
+namespace {
+
+// How one code page 437 code goes on the wire.
+struct Glyph {
+  enum class Set : std::uint8_t { Any, Ascii, LineDrawing };  // the G0 character set it needs
+  std::array<char, 4> bytes{};
+  std::uint8_t size = 0;
+  Set set = Set::Any;
+  bool reverse = false;
+  bool blank = false;  // a space, which erasing can also make
+
+  std::string_view Bytes() const { return {bytes.data(), size}; }
+};
+
+// Worked out for each cell as it is written rather than kept in tables: two tables of every
+// code would cost the process a page of memory it writes, for a few nanoseconds a cell.
+Glyph Utf8GlyphOf(std::uint8_t code) {
+  const char32_t unicode = Cp437ToUnicode(code);
+  const Utf8Bytes encoded = EncodeUtf8(unicode);
+  Glyph glyph;
+  glyph.bytes = encoded.bytes;
+  glyph.size = encoded.size;
+  glyph.blank = unicode == U' ';
+  return glyph;
+}
+
+Glyph NarrowGlyphOf(std::uint8_t code) {
+  const NarrowGlyph narrow = Cp437ToNarrowGlyph(code);
+  Glyph glyph;
+  glyph.bytes[0] = narrow.byte;
+  glyph.size = 1;
+  // Terminals do not agree on what else the graphics set replaces (tmux and the Linux
+  // console draw "-" as an arrow and "0" as a block, GNU screen "_" as a block): everything
+  // but the line pieces goes in ASCII.
+  glyph.set = narrow.lineDrawing ? Glyph::Set::LineDrawing : Glyph::Set::Ascii;
+  glyph.reverse = narrow.reverse;
+  glyph.blank = narrow.byte == ' ' && !narrow.reverse;
+  return glyph;
+}
+
+int ForegroundSgr(int pc) {
+  return (pc < 8 ? 30 : 90) + AnsiColourOfPc(pc & 7);
+}
+int BackgroundSgr(int pc) {
+  return 40 + AnsiColourOfPc(pc & 7);
+}
+
+void AppendNumber(std::string& out, int n) {
+  out += std::to_string(n);
+}
+
+// CSI n letter, leaving out n when it is 1 (the default).
+void AppendCsi(std::string& out, int n, char final) {
+  out += "\x1b[";
+  if (n != 1) AppendNumber(out, n);
+  out += final;
+}
+
+std::size_t CsiLength(int n) {
+  return 3 + (n == 1 ? 0 : std::to_string(n).size());
+}
+
+// Cursor position with the defaults (row 1, column 1) left out.
+std::string CursorPosition(int row, int column) {
+  std::string out = "\x1b[";
+  if (row != 1) AppendNumber(out, row);
+  if (column != 1) {
+    out += ';';
+    AppendNumber(out, column);
+  }
+  out += 'H';
+  return out;
+}
+
+int LinesCovered(const Snapshot& snapshot) {
+  return snapshot.shapeStop - snapshot.shapeStart + 1;
+}
+
+// DECSCUSR: a thin shape is a blinking underline, anything else a blinking block.
+int DecscusrShape(const Snapshot& snapshot) {
+  return LinesCovered(snapshot) * 100 <= 35 * 8 ? 3 : 1;
+}
+
+// The Linux console's CSI ? n c sizes, all anchored at the bottom of the cell.
+int LinuxCursorSize(const Snapshot& snapshot) {
+  const int tenths = LinesCovered(snapshot) * 10;  // compared with fifths of a cell of 8 lines
+  if (tenths <= 16) return 2;
+  if (tenths <= 32) return 3;
+  if (tenths <= 48) return 4;
+  if (tenths <= 64) return 5;
+  return 6;
+}
+
+bool CursorShows(const Snapshot& snapshot) {
+  return snapshot.cursorVisible && snapshot.shapeStart <= snapshot.shapeStop;
+}
+
+constexpr char kShiftOut = '\x0e';  // SO: G1 into use
+constexpr char kShiftIn = '\x0f';   // SI: G0 back
+
+// Joins the words of a size, so that "80 x 24" never breaks across lines.
+constexpr char kUnbreakableSpace = '\x1f';
+
+std::string SizeText(int columns, int rows) {
+  return std::to_string(columns) + kUnbreakableSpace + 'x' + kUnbreakableSpace +
+         std::to_string(rows);
+}
+
+// Words in lines of at most `columns` characters, no more lines than `rows`, joined with CR LF
+// (output processing is off, so a bare LF would not return the carriage).
+std::string WrapWords(std::string_view text, int rows, int columns) {
+  std::string out;
+  std::size_t lineLength = 0;
+  int line = 1;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find(' '), text.size());
+    const std::string_view word = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (lineLength > 0 && lineLength + 1 + word.size() > static_cast<std::size_t>(columns)) {
+      if (++line > rows) break;
+      out += "\r\n";
+      lineLength = 0;
+    }
+    if (lineLength > 0) {
+      out += ' ';
+      ++lineLength;
+    }
+    for (char c : word) out += c == kUnbreakableSpace ? ' ' : c;  // cut at the right edge
+    lineLength += word.size();
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string SizeNoticeLines(int rows, int columns) {
+  const std::string text = "Halvoren needs a terminal of at least " +
+                           SizeText(kLeastColumns, kLeastRows) + "; this one is " +
+                           SizeText(columns, rows) + ".";
+  return WrapWords(text, std::max(rows, 1), std::max(columns, 1));
+}
+
+namespace {
+
+// Where a write leaves the cursor. Autowrap is off: the last column of the terminal keeps it.
+int ColumnAfterWriting(int column, int terminalColumns) {
+  return std::min(column + 1, terminalColumns);
+}
+
+}  // namespace
+
+// Builds the bytes of one update and keeps the renderer's idea of the terminal up to date.
+class Renderer::UpdateWriter {
+ public:
+  UpdateWriter(Renderer& renderer, const Snapshot& next)
+      : renderer_(renderer),
+        next_(next),
+        shown_(renderer.snapshotShown_ ? &*renderer.snapshot_ : nullptr),
+        utf8_(renderer.traits_.utf8) {}
+
+  std::string Write() {
+    // Another writer (the kernel, systemd, wall) may have moved the cursor, set its own colours
+    // or shifted the character set since the last update: each update starts from an absolute
+    // position and the full colours, whatever the terminal was last told.
+    renderer_.at_.reset();
+    renderer_.pen_.reset();
+    renderer_.shiftedOut_.reset();
+    if (!shown_) Clear();
+    if (!CursorOnTerminal() && renderer_.cursorShown_ != false) {
+      out_ += "\x1b[?25l";
+      renderer_.cursorShown_ = false;
+    }
+    for (int row = 1; row <= ShownRows(); ++row) WriteRow(row);
+    PaintOutside();
+    if (renderer_.shiftedOut_ == true) {
+      out_ += kShiftIn;  // never leave line drawing on between updates
+      renderer_.shiftedOut_ = false;
+    }
+    if (CursorOnTerminal()) ShowCursor();
+    return std::move(out_);
+  }
+
+ private:
+  // The terminal's contents are unknown. G0 goes back to ASCII and shifted in, whatever an
+  // earlier program left. Where erasing fills with the background, one erase in the colours
+  // of the last clear paints every blank of that colour, beyond the screen as well; the cells
+  // that differ from it follow. Elsewhere the erase is in default colours and every cell
+  // follows.
+  void Clear() {
+    out_ += "\x1b(B";
+    out_ += kShiftIn;
+    renderer_.shiftedOut_ = false;
+    if (!renderer_.traits_.backColorErase) {
+      out_ += "\x1b[0m\x1b[2J";
+      return;
+    }
+    SetPen({next_.clearAttribute, false});
+    out_ += "\x1b[2J";
+    clearedTo_ = Cell{' ', next_.clearAttribute};
+    renderer_.outside_ = next_.clearAttribute;
+  }
+
+  // A terminal of 24 rows leaves out row 25.
+  int ShownRows() const { return std::min(kRows, renderer_.rows_); }
+  bool CursorOnTerminal() const { return CursorShows(next_) && next_.cursorRow <= ShownRows(); }
+  int AfterWriting(int column) const { return ColumnAfterWriting(column, renderer_.columns_); }
+
+  // Beyond the screen the terminal shows the colours of the last clear: painted again only
+  // when they change (or the terminal's contents are unknown).
+  void PaintOutside() {
+    const int rows = renderer_.rows_;
+    const int columns = renderer_.columns_;
+    if ((rows <= kRows && columns <= kColumns) || renderer_.outside_ == next_.clearAttribute) {
+      return;
+    }
+    const Pen pen{next_.clearAttribute, false};
+    const bool erase = renderer_.traits_.backColorErase;
+    const bool rowsBelow = rows > kRows;
+    if (columns > kColumns) {
+      for (int row = 1; row <= ShownRows(); ++row) {
+        MoveTo({row, kColumns + 1});
+        SetPen(pen);
+        if (erase) {
+          // From the last row of the screen, ED erases the rows below as well.
+          out_ += row == kRows && rowsBelow ? "\x1b[J" : "\x1b[K";
+        } else {
+          out_.append(static_cast<std::size_t>(columns - kColumns), ' ');
+          renderer_.at_ = Position{row, columns};
+        }
+      }
+    }
+    if (rowsBelow && !(erase && columns > kColumns)) {
+      for (int row = kRows + 1; row <= rows; ++row) {
+        MoveTo({row, 1});
+        SetPen(pen);
+        if (erase) {
+          out_ += "\x1b[J";
+          break;
+        }
+        out_.append(static_cast<std::size_t>(columns), ' ');
+        renderer_.at_ = Position{row, columns};
+      }
+    }
+    renderer_.outside_ = next_.clearAttribute;
+  }
+
+  bool Changed(int row, int column) const {
+    const Cell& cell = next_.At(row, column);
+    const bool differs =
+        clearedTo_ ? cell != *clearedTo_ : !shown_ || shown_->At(row, column) != cell;
+    return differs || renderer_.damagedCells_.test(
+                          static_cast<std::size_t>((row - 1) * kColumns + column - 1));
+  }
+  Glyph GlyphAt(int row, int column) const {
+    const std::uint8_t code = next_.At(row, column).code;
+    return utf8_ ? Utf8GlyphOf(code) : NarrowGlyphOf(code);
+  }
+  Pen PenFor(int row, int column) const {
+    return {next_.At(row, column).attribute, GlyphAt(row, column).reverse};
+  }
+
+  void WriteRow(int row) {
+    for (int column = 1; column <= kColumns;) {
+      if (!Changed(row, column)) {
+        ++column;
+        continue;
+      }
+      if (const int erased = TryErase(row, column); erased > 0) {
+        column += erased;
+        continue;
+      }
+      WriteCell(row, column);
+      ++column;
+    }
+  }
+
+  // Erases a run of blanks with ECH where that is shorter than writing the spaces; returns
+  // how many cells it erased.
+  int TryErase(int row, int column) {
+    if (!renderer_.traits_.backColorErase || !GlyphAt(row, column).blank) return 0;
+    const Attribute attribute = next_.At(row, column).attribute;
+    int end = column;
+    while (end <= kColumns && Changed(row, end) && GlyphAt(row, end).blank &&
+           next_.At(row, end).attribute == attribute) {
+      ++end;
+    }
+    const int count = end - column;
+    const Pen pen{attribute, false};
+    int nextChange = end;
+    while (nextChange <= kColumns && !Changed(row, nextChange)) ++nextChange;
+    std::size_t eraseCost = CsiLength(count);
+    std::size_t spacesCost = static_cast<std::size_t>(count);
+    if (nextChange <= kColumns) {
+      const Position target{row, nextChange};
+      eraseCost += Move(Position{row, column}, target, pen).size();
+      spacesCost += Move(Position{row, AfterWriting(end - 1)}, target, pen).size();
+    }
+    if (eraseCost >= spacesCost) return 0;
+    MoveTo({row, column});
+    SetPen(pen);
+    AppendCsi(out_, count, 'X');
+    return count;
+  }
+
+  void WriteCell(int row, int column) {
+    const Glyph glyph = GlyphAt(row, column);
+    MoveTo({row, column});
+    SetPen(PenFor(row, column));
+    SelectSet(glyph.set);
+    out_ += glyph.Bytes();
+    renderer_.at_ = Position{row, AfterWriting(column)};
+  }
+
+  void SetPen(Pen want) {
+    std::optional<Pen>& pen = renderer_.pen_;
+    if (pen == want) return;
+    std::string parts;
+    const auto add = [&parts](int n) {
+      if (!parts.empty()) parts += ';';
+      AppendNumber(parts, n);
+    };
+    const int foreground = ForegroundOf(want.attribute);
+    const int background = BackgroundOf(want.attribute);
+    const bool blink = BlinkOf(want.attribute);
+    if (!pen) {
+      add(0);  // the terminal's attributes are unknown: start from nothing
+      add(ForegroundSgr(foreground));
+      add(BackgroundSgr(background));
+      if (blink) add(5);
+      if (want.reverse) add(7);
+    } else {
+      // The Linux console reads 90-97 as bold and the colour, and keeps the bold through a
+      // later 30-37: a normal colour after a bright one ends the bold first.
+      if (ForegroundOf(pen->attribute) >= 8 && foreground < 8) add(22);
+      if (ForegroundOf(pen->attribute) != foreground) add(ForegroundSgr(foreground));
+      if (BackgroundOf(pen->attribute) != background) add(BackgroundSgr(background));
+      if (BlinkOf(pen->attribute) != blink) add(blink ? 5 : 25);
+      if (pen->reverse != want.reverse) add(want.reverse ? 7 : 27);
+    }
+    out_ += "\x1b[" + parts + 'm';
+    pen = want;
+  }
+
+  // The line pieces come from G1, designated as DEC special graphics and shifted in with SO:
+  // the Linux console in UTF-8 mode draws from the graphics set only what SO shifts in.
+  void SelectSet(Glyph::Set set) {
+    if (set == Glyph::Set::Any) return;
+    const bool lineDrawing = set == Glyph::Set::LineDrawing;
+    if (renderer_.shiftedOut_ == lineDrawing) return;
+    if (lineDrawing && !graphicsDesignated_) {
+      out_ += "\x1b)0";
+      graphicsDesignated_ = true;
+    }
+    out_ += lineDrawing ? kShiftOut : kShiftIn;
+    renderer_.shiftedOut_ = lineDrawing;
+  }
+
+  void MoveTo(Position to) {
+    if (renderer_.at_ == to) return;
+    out_ += renderer_.at_ ? Move(*renderer_.at_, to, renderer_.pen_)
+                          : CursorPosition(to.row, to.column);
+    renderer_.at_ = to;
+  }
+
+  // The shortest bytes that take the cursor from `from` to `to` with `pen` set.
+  std::string Move(Position from, Position to, std::optional<Pen> pen) const {
+    if (from == to) return {};
+    std::string best = CursorPosition(to.row, to.column);
+    const auto consider = [&best](std::string candidate) {
+      if (candidate.size() < best.size()) best = std::move(candidate);
+    };
+    const auto csi = [](int n, char final) {
+      std::string out;
+      AppendCsi(out, n, final);
+      return out;
+    };
+    if (from.row == to.row) {
+      if (to.column == 1) consider("\r");
+      if (to.column < from.column) {
+        consider(from.column - to.column == 1 ? std::string("\b")
+                                              : csi(from.column - to.column, 'D'));
+      } else {
+        consider(csi(to.column - from.column, 'C'));
+        if (auto through = WriteThrough(from, to, pen)) consider(std::move(*through));
+      }
+    } else if (from.column == to.column) {
+      consider(to.row < from.row ? csi(from.row - to.row, 'A') : csi(to.row - from.row, 'B'));
+    }
+    return best;
+  }
+
+  // Writing the cells on the way again, where they already show in the current pen and set.
+  std::optional<std::string> WriteThrough(Position from, Position to,
+                                          std::optional<Pen> pen) const {
+    constexpr int kLongestWorthIt = 5;  // never shorter than moving the cursor beyond this
+    if (!pen || to.column - from.column > kLongestWorthIt) return std::nullopt;
+    if (from.row > kRows || to.column > kColumns + 1) return std::nullopt;  // beyond the screen
+    std::string bytes;
+    for (int column = from.column; column < to.column; ++column) {
+      const Glyph glyph = GlyphAt(from.row, column);
+      const bool setFits = glyph.set == Glyph::Set::Any ||
+                           renderer_.shiftedOut_ == (glyph.set == Glyph::Set::LineDrawing);
+      if (PenFor(from.row, column) != *pen || !setFits) return std::nullopt;
+      bytes += glyph.Bytes();
+    }
+    return bytes;
+  }
+
+  void ShowCursor() {
+    MoveTo({std::clamp(next_.cursorRow, 1, kRows), std::clamp(next_.cursorColumn, 1, kColumns)});
+    if (renderer_.cursorShown_ != true) {
+      out_ += "\x1b[?25h";
+      renderer_.cursorShown_ = true;
+    }
+    std::optional<int> shape;
+    std::string bytes = "\x1b[";
+    switch (renderer_.traits_.cursorStyle) {
+      case TerminalTraits::CursorStyle::Decscusr:
+        shape = DecscusrShape(next_);
+        bytes += std::to_string(*shape) + " q";
+        break;
+      case TerminalTraits::CursorStyle::LinuxConsole:
+        shape = LinuxCursorSize(next_);
+        bytes += '?' + std::to_string(*shape) + 'c';
+        break;
+      case TerminalTraits::CursorStyle::None:
+        break;
+    }
+    if (shape && shape != renderer_.cursorShape_) {
+      out_ += bytes;
+      renderer_.cursorShape_ = shape;
+    }
+  }
+
+  Renderer& renderer_;
+  const Snapshot& next_;
+  const Snapshot* shown_;  // none: the terminal's contents are unknown
+  const bool utf8_;
+  std::optional<Cell> clearedTo_;    // every cell, after one erase in the clear colours
+  bool graphicsDesignated_ = false;  // G1 holds the graphics set in this update
+  std::string out_;
+};
+
+Renderer::Renderer(TerminalTraits traits) : traits_(traits) {}
+
+std::string Renderer::Render(const Snapshot& next) {
+  if (TooSmall()) {
+    snapshot_ = next;
+    return RenderNotice();
+  }
+  if (snapshotShown_ && *snapshot_ == next && !damaged_) return {};
+  std::string out = UpdateWriter(*this, next).Write();
+  snapshot_ = next;  // `next` may be the last snapshot itself: drawn again
+  snapshotShown_ = true;
+  damagedCells_.reset();
+  damaged_ = false;
+  if (traits_.synchronizedOutput && !out.empty()) {
+    out = "\x1b[?2026h" + out + "\x1b[?2026l";
+  }
+  return out;
+}
+
+void Renderer::Damage(const ScreenDamage& damage) {
+  if (!damage.Any()) return;
+  damagedCells_ |= damage.cells;
+  if (damage.outside) outside_.reset();
+  damaged_ = true;  // the cursor is put back by any update
+}
+
+std::string Renderer::RenderAgain() {
+  Invalidate();
+  if (!snapshot_) return {};
+  return Render(*snapshot_);
+}
+
+void Renderer::Invalidate() {
+  damagedCells_.reset();
+  damaged_ = false;
+  snapshotShown_ = false;
+  noticeShown_ = false;
+  outside_.reset();
+  pen_.reset();
+  at_.reset();
+  cursorShown_.reset();
+  cursorShape_.reset();
+  shiftedOut_.reset();
+}
+
+void Renderer::SetTerminalSize(int rows, int columns) {
+  rows = rows > 0 ? rows : kRows;
+  columns = columns > 0 ? columns : kColumns;
+  if (rows == rows_ && columns == columns_) return;
+  rows_ = rows;
+  columns_ = columns;
+  Invalidate();
+}
+
+bool Renderer::TooSmall() const {
+  return rows_ < kLeastRows || columns_ < kLeastColumns;
+}
+
+// The notice replaces whatever the terminal showed, in its default colours.
+std::string Renderer::RenderNotice() {
+  if (noticeShown_) return {};
+  Invalidate();  // none of the screen is left on the terminal
+  noticeShown_ = true;
+  cursorShown_ = false;
+  shiftedOut_ = false;
+  std::string out = "\x1b[0m\x1b[2J\x1b(B\x0f\x1b[?25l\x1b[H" + SizeNoticeLines(rows_, columns_);
+  if (traits_.synchronizedOutput) out = "\x1b[?2026h" + out + "\x1b[?2026l";
+  return out;
+}
+
+}  // namespace halvoren

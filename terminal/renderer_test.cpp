@@ -1,0 +1,841 @@
+#include "terminal/renderer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "terminal/cp437.hpp"
+#include "terminal/pc_colours.hpp"
+#include "terminal/screen_memory.hpp"
+#include "tests/support/printable_bytes.hpp"
+#include "tests/support/terminal_readings.hpp"
+#include "tests/support/vterm_screen.hpp"
+
+namespace halvoren {
+namespace {
+
+using namespace std::string_literals;
+using CursorStyle = TerminalTraits::CursorStyle;
+
+constexpr Attribute kGrey = MakeAttribute(7, 0, false);
+constexpr Attribute kCyanOnBlue = MakeAttribute(3, 1, false);
+
+// A screen just cleared in these colours.
+Snapshot BlankSnapshot(Attribute attribute = kGrey) {
+  Snapshot snapshot;
+  for (Cell& cell : snapshot.cells) cell = {' ', attribute};
+  snapshot.clearAttribute = attribute;
+  return snapshot;
+}
+
+void Put(Snapshot& snapshot, int row, int column, std::string_view text,
+         Attribute attribute = kGrey) {
+  for (char c : text) snapshot.At(row, column++) = {static_cast<std::uint8_t>(c), attribute};
+}
+
+Snapshot WithCursor(Snapshot snapshot, int row, int column, int start = 6, int stop = 7) {
+  snapshot.cursorVisible = true;
+  snapshot.cursorRow = row;
+  snapshot.cursorColumn = column;
+  snapshot.shapeStart = start;
+  snapshot.shapeStop = stop;
+  return snapshot;
+}
+
+// The bytes that follow a repaint of `base`: the pen is grey on black, the cursor on row 25.
+std::string AfterBase(const Snapshot& next, TerminalTraits traits = {},
+                      Snapshot base = BlankSnapshot()) {
+  Renderer renderer(traits);
+  renderer.Render(base);
+  return renderer.Render(next);
+}
+
+using testing::Printable;
+
+// Every update opens with these: the full colours of the first cell it writes.
+const std::string kGreyPen = "\x1b[0;37;40m";
+const std::string kCyanPen = "\x1b[0;36;44m";
+
+TEST(Renderer, FirstUpdateClearsOnceInTheScreenColoursThenPaintsWhatDiffers) {
+  // G0 back to ASCII and shifted in; one erase in the colours of the last clear; then only
+  // the cells that differ from a blank of those colours.
+  Snapshot snapshot = BlankSnapshot(kCyanOnBlue);
+  Put(snapshot, 3, 5, "ab", kCyanOnBlue);
+  Put(snapshot, 3, 7, "c", MakeAttribute(14, 1, false));
+  Put(snapshot, 9, 1, " ", kGrey);  // a blank of another colour
+  Renderer renderer({});
+  EXPECT_EQ(Printable(renderer.Render(snapshot)),
+            Printable("\x1b(B\x0f" + kCyanPen + "\x1b[2J\x1b[?25l\x1b[3;5Hab\x1b[93mc\x1b[9H" +
+                      "\x1b[22;37;40m "));
+
+  // Without back colour erase every blank is a space written in its colours.
+  std::string spaces = "\x1b(B\x0f\x1b[0m\x1b[2J\x1b[?25l";
+  for (int row = 1; row <= kRows; ++row) {
+    spaces += row == 1 ? "\x1b[H" + kGreyPen : "\x1b[" + std::to_string(row) + "H";
+    spaces += std::string(kColumns, ' ');
+  }
+  Renderer noErase({.backColorErase = false});
+  EXPECT_EQ(Printable(noErase.Render(BlankSnapshot())), Printable(spaces));
+}
+
+TEST(Renderer, InvalidateRepaintsAsIfNew) {
+  Snapshot snapshot = WithCursor(BlankSnapshot(MakeAttribute(3, 1, true)), 5, 5);
+  Put(snapshot, 3, 3, "\xc9\xcd\xbb", MakeAttribute(14, 1, false));
+  Renderer fresh({});
+  const std::string first = fresh.Render(snapshot);
+  Renderer renderer({});
+  renderer.Render(snapshot);
+  renderer.Invalidate();
+  EXPECT_EQ(Printable(renderer.Render(snapshot)), Printable(first));
+}
+
+// After a resize or a resume the last snapshot is drawn again whole, also one that only the
+// notice of a too small terminal stood for while it was given.
+TEST(Renderer, RenderAgainDrawsTheLastSnapshotWholeAsIfNew) {
+  Snapshot snapshot = WithCursor(BlankSnapshot(kCyanOnBlue), 6, 51);
+  Put(snapshot, 3, 3, "\xc9\xcd\xbb", MakeAttribute(14, 1, false));
+  Renderer renderer({});
+  EXPECT_EQ(renderer.RenderAgain(), "") << "no snapshot yet";
+  EXPECT_FALSE(renderer.LastSnapshot().has_value());
+  Renderer fresh({});
+  const std::string whole = fresh.Render(snapshot);
+  renderer.Render(BlankSnapshot());
+  renderer.Render(snapshot);
+  EXPECT_TRUE(renderer.LastSnapshot() == snapshot);
+  EXPECT_EQ(Printable(renderer.RenderAgain()), Printable(whole));
+  EXPECT_EQ(renderer.Render(snapshot), "") << "the terminal shows it now";
+
+  renderer.SetTerminalSize(20, 80);
+  Put(snapshot, 6, 51, "12", kCyanOnBlue);
+  EXPECT_NE(renderer.Render(snapshot).find("Halvoren needs"), std::string::npos);
+  EXPECT_TRUE(renderer.LastSnapshot() == snapshot) << "the snapshot the notice stands for";
+  renderer.SetTerminalSize(25, 80);
+  Renderer freshAgain({});
+  EXPECT_EQ(Printable(renderer.RenderAgain()), Printable(freshAgain.Render(snapshot)));
+}
+
+TEST(Renderer, UnchangedSnapshotGivesNothing) {
+  for (bool sync : {false, true}) {
+    Renderer renderer({.synchronizedOutput = sync});
+    Snapshot snapshot = BlankSnapshot();
+    renderer.Render(snapshot);
+    EXPECT_EQ(renderer.Render(snapshot), "");
+    snapshot.cursorRow = 9;  // moves a hidden cursor: nothing shows
+    EXPECT_EQ(renderer.Render(snapshot), "");
+  }
+}
+
+TEST(Renderer, EachUpdateSetsTheFullColoursWithRedAndBlueSwapped) {
+  struct Row {
+    Attribute attribute;
+    std::string sgr;
+  };
+  const Row rows[] = {
+      {MakeAttribute(0, 0, false), "0;30;40"},   {MakeAttribute(1, 0, false), "0;34;40"},
+      {MakeAttribute(2, 0, false), "0;32;40"},   {MakeAttribute(3, 0, false), "0;36;40"},
+      {MakeAttribute(4, 0, false), "0;31;40"},   {MakeAttribute(5, 0, false), "0;35;40"},
+      {MakeAttribute(6, 0, false), "0;33;40"},   {MakeAttribute(7, 0, false), "0;37;40"},
+      {MakeAttribute(8, 0, false), "0;90;40"},   {MakeAttribute(9, 0, false), "0;94;40"},
+      {MakeAttribute(10, 0, false), "0;92;40"},  {MakeAttribute(11, 0, false), "0;96;40"},
+      {MakeAttribute(12, 0, false), "0;91;40"},  {MakeAttribute(13, 0, false), "0;95;40"},
+      {MakeAttribute(14, 0, false), "0;93;40"},  {MakeAttribute(15, 0, false), "0;97;40"},
+      {MakeAttribute(7, 1, false), "0;37;44"},   {MakeAttribute(7, 3, false), "0;37;46"},
+      {MakeAttribute(7, 4, false), "0;37;41"},   {MakeAttribute(7, 6, false), "0;37;43"},
+      {MakeAttribute(14, 1, false), "0;93;44"},  {MakeAttribute(7, 0, true), "0;37;40;5"},
+      {MakeAttribute(12, 4, true), "0;91;41;5"},
+  };
+  for (const Row& row : rows) {
+    Snapshot next = BlankSnapshot();
+    Put(next, 1, 1, "x", row.attribute);
+    // The same colours as the update before still go out whole: another writer may have
+    // changed them since.
+    EXPECT_EQ(Printable(AfterBase(next)), Printable("\x1b[H\x1b[" + row.sgr + "mx"))
+        << "attribute " << int{row.attribute};
+  }
+}
+
+TEST(Renderer, WithinAnUpdateSgrOnlyWhenTheAttributeChanges) {
+  Renderer renderer({});
+  renderer.Render(BlankSnapshot());
+  Snapshot snapshot = BlankSnapshot();
+  const Attribute blinking = MakeAttribute(14, 1, true);
+  Put(snapshot, 2, 1, "ab", blinking);
+  Put(snapshot, 2, 3, "c", MakeAttribute(14, 1, false));
+  Put(snapshot, 2, 4, "d", MakeAttribute(3, 1, false));   // normal after bright: the bold ends
+  Put(snapshot, 2, 5, "e", MakeAttribute(11, 1, false));  // bright after normal
+  Put(snapshot, 2, 6, "f", MakeAttribute(9, 1, false));   // bright after bright
+  EXPECT_EQ(Printable(renderer.Render(snapshot)),
+            Printable("\x1b[2H\x1b[0;93;44;5mab\x1b[25mc\x1b[22;36md\x1b[96me\x1b[94mf"));
+}
+
+TEST(Renderer, OneChangedCellIsAPositionTheColoursAndAGlyph) {
+  Snapshot next = BlankSnapshot(kCyanOnBlue);
+  Put(next, 12, 40, "A", kCyanOnBlue);
+  const Snapshot base = BlankSnapshot(kCyanOnBlue);
+  EXPECT_EQ(Printable(AfterBase(next, {}, base)), Printable("\x1b[12;40H" + kCyanPen + "A"));
+  next.At(12, 40).code = 0xC9;  // ╔
+  EXPECT_EQ(Printable(AfterBase(next, {}, base)),
+            Printable("\x1b[12;40H" + kCyanPen + "\xe2\x95\x94"));
+  next.At(12, 40) = {0, MakeAttribute(3, 4, false)};  // shows as a blank, on red
+  EXPECT_EQ(Printable(AfterBase(next, {}, base)), Printable("\x1b[12;40H\x1b[0;36;41m "));
+}
+
+TEST(Renderer, TheFirstMoveOfAnUpdateIsAbsoluteTheRestTheShortest) {
+  struct Row {
+    std::vector<std::pair<int, int>> changed;
+    std::string expected;
+  };
+  const std::string& pen = kGreyPen;
+  const Row rows[] = {
+      {{{25, 1}}, "\x1b[25H" + pen + "x"},  // where the last update left the cursor
+      {{{1, 1}}, "\x1b[H" + pen + "x"},
+      {{{25, 80}}, "\x1b[25;80H" + pen + "x"},
+      {{{1, 1}, {1, 3}}, "\x1b[H" + pen + "x x"},  // the unchanged blank is shorter than a move
+      {{{1, 1}, {1, 10}}, "\x1b[H" + pen + "x\x1b[8Cx"},
+      {{{1, 79}, {1, 80}}, "\x1b[;79H" + pen + "xx"},
+      {{{3, 5}, {4, 5}}, "\x1b[3;5H" + pen + "x\x1b[4;5Hx"},
+      {{{3, 5}, {4, 6}}, "\x1b[3;5H" + pen + "x\x1b[Bx"},
+      {{{3, 5}, {9, 6}}, "\x1b[3;5H" + pen + "x\x1b[6Bx"},
+      {{{7, 1}, {7, 2}, {9, 1}}, "\x1b[7H" + pen + "xx\x1b[9Hx"},
+  };
+  for (const Row& row : rows) {
+    Snapshot next = BlankSnapshot();
+    for (auto [r, c] : row.changed) Put(next, r, c, "x");
+    EXPECT_EQ(Printable(AfterBase(next)), Printable(row.expected)) << Printable(row.expected);
+  }
+}
+
+TEST(Renderer, EditingAFieldSendsOnlyTheChange) {
+  const Attribute cyan = MakeAttribute(3, 1, false);
+  Snapshot screen = BlankSnapshot(cyan);
+  Put(screen, 6, 51, "12-31-8", cyan);
+  struct Step {
+    std::string field;
+    int cursorColumn;
+    std::string expected;
+  };
+  const Step steps[] = {
+      {"12-31-89", 59, "\x1b[6;58H" + kCyanPen + "9"},             // typed at the end
+      {"12-31-89", 54, "\x1b[6;54H"},                              // cursor moved back
+      {"12-031-8", 55, "\x1b[6;54H" + kCyanPen + "031-8\x1b[4D"},  // an insert in the middle
+      {"12-031-8", 59, "\x1b[6;59H"},                              //
+      {"        ", 51, "\x1b[6;51H" + kCyanPen + "\x1b[8X"},       // blanked, the cursor stays
+  };
+  Renderer renderer({});
+  renderer.Render(WithCursor(screen, 6, 58));
+  for (const Step& step : steps) {
+    Snapshot next = WithCursor(screen, 6, step.cursorColumn);
+    Put(next, 6, 51, step.field, cyan);
+    EXPECT_EQ(Printable(renderer.Render(next)), Printable(step.expected)) << step.field;
+  }
+}
+
+TEST(Renderer, CursorShapeForEachStyle) {
+  struct Row {
+    CursorStyle style;
+    int start, stop;
+    std::string shape;  // after moving the cursor home and showing it
+  };
+  const Row rows[] = {
+      {CursorStyle::Decscusr, 7, 7, "\x1b[3 q"},
+      {CursorStyle::Decscusr, 6, 7, "\x1b[3 q"},
+      {CursorStyle::Decscusr, 5, 7, "\x1b[1 q"},
+      {CursorStyle::Decscusr, 0, 7, "\x1b[1 q"},
+      {CursorStyle::Decscusr, 12, 13, "\x1b[3 q"},
+      {CursorStyle::LinuxConsole, 7, 7, "\x1b[?2c"},
+      {CursorStyle::LinuxConsole, 6, 7, "\x1b[?3c"},
+      {CursorStyle::LinuxConsole, 5, 7, "\x1b[?3c"},
+      {CursorStyle::LinuxConsole, 4, 7, "\x1b[?4c"},
+      {CursorStyle::LinuxConsole, 3, 7, "\x1b[?5c"},
+      {CursorStyle::LinuxConsole, 2, 7, "\x1b[?5c"},
+      {CursorStyle::LinuxConsole, 1, 7, "\x1b[?6c"},
+      {CursorStyle::LinuxConsole, 0, 7, "\x1b[?6c"},
+      {CursorStyle::None, 0, 7, ""},
+      {CursorStyle::None, 7, 7, ""},
+  };
+  for (const Row& row : rows) {
+    const Snapshot next = WithCursor(BlankSnapshot(), 1, 1, row.start, row.stop);
+    EXPECT_EQ(Printable(AfterBase(next, {.cursorStyle = row.style})),
+              Printable("\x1b[H\x1b[?25h" + row.shape))
+        << int(row.style) << " " << row.start << "-" << row.stop;
+  }
+  // A start line below the stop line hides the cursor, whatever the style.
+  for (CursorStyle style : {CursorStyle::Decscusr, CursorStyle::LinuxConsole, CursorStyle::None}) {
+    EXPECT_EQ(AfterBase(WithCursor(BlankSnapshot(), 1, 1, 7, 6), {.cursorStyle = style}), "");
+  }
+}
+
+TEST(Renderer, CursorShapeOnlyWhenItChangesAndShows) {
+  struct Step {
+    bool visible;
+    int column, start, stop;
+    std::string expected;
+  };
+  const Step steps[] = {
+      {true, 1, 6, 7, "\x1b[H\x1b[?25h\x1b[3 q"},
+      {true, 5, 6, 7, "\x1b[;5H"},
+      {false, 5, 0, 7, "\x1b[?25l"},
+      {true, 5, 0, 7, "\x1b[;5H\x1b[?25h\x1b[1 q"},  // put back where it was: it may have moved
+      {true, 1, 0, 7, "\x1b[H"},
+      {true, 1, 7, 0, "\x1b[?25l"},
+      {true, 1, 0, 7, "\x1b[H\x1b[?25h"},
+  };
+  Renderer renderer({});
+  renderer.Render(BlankSnapshot());
+  for (const Step& step : steps) {
+    Snapshot next = WithCursor(BlankSnapshot(), 1, step.column, step.start, step.stop);
+    next.cursorVisible = step.visible;
+    EXPECT_EQ(Printable(renderer.Render(next)), Printable(step.expected));
+  }
+}
+
+TEST(Renderer, SynchronizedOutputWrapsEachUpdate) {
+  Renderer renderer({.synchronizedOutput = true});
+  const std::string first = renderer.Render(BlankSnapshot());
+  EXPECT_EQ(first.substr(0, 11), "\x1b[?2026h\x1b(B");
+  EXPECT_EQ(first.substr(first.size() - 8), "\x1b[?2026l");
+  Snapshot next = BlankSnapshot();
+  Put(next, 12, 40, "A");
+  EXPECT_EQ(Printable(renderer.Render(next)),
+            Printable("\x1b[?2026h\x1b[12;40H" + kGreyPen + "A\x1b[?2026l"));
+  EXPECT_EQ(renderer.Render(next), "");
+}
+
+TEST(Renderer, SynchronizedOutputSwitchedOnLaterRepaintsNothing) {
+  Renderer renderer({});
+  renderer.Render(BlankSnapshot());
+  renderer.EnableSynchronizedOutput();
+  Snapshot next = BlankSnapshot();
+  Put(next, 12, 40, "A");
+  EXPECT_EQ(Printable(renderer.Render(next)),
+            Printable("\x1b[?2026h\x1b[12;40H" + kGreyPen + "A\x1b[?2026l"));
+}
+
+TEST(Renderer, LineDrawingWithoutUtf8) {
+  const TerminalTraits narrow{.utf8 = false};
+  Renderer renderer(narrow);
+  renderer.Render(BlankSnapshot());
+  Snapshot snapshot = BlankSnapshot();
+  // ╔═A╗: the pieces from G1, shifted in with SO; the letter in ASCII; shifted back at the end.
+  Put(snapshot, 1, 1,
+      "\xc9\xcd"
+      "A\xbb");
+  EXPECT_EQ(Printable(renderer.Render(snapshot)),
+            Printable("\x1b[H" + kGreyPen + "\x1b)0\x0elq\x0f" + "A\x0ek\x0f"));
+  // █ is a reverse-video space. The shift the terminal is in is not taken for granted.
+  Put(snapshot, 1, 5, "a\xdbx");
+  EXPECT_EQ(Printable(renderer.Render(snapshot)),
+            Printable("\x1b[;5H" + kGreyPen + "\x0f" + "a\x1b[7m \x1b[27mx"));
+  Put(snapshot, 1, 8, "\xc4q\xc4\x82");  // ─q─é: one shift per change of set
+  EXPECT_EQ(Printable(renderer.Render(snapshot)),
+            Printable("\x1b[;8H" + kGreyPen + "\x1b)0\x0eq\x0fq\x0eq\x0f" + "e"));
+  // Digits, dashes and blanks next to a frame piece go in ASCII too: other terminals draw
+  // some of them differently in the graphics set.
+  Put(snapshot, 2, 1, "\xba-0_ \xba");
+  EXPECT_EQ(Printable(renderer.Render(snapshot)),
+            Printable("\x1b[2H" + kGreyPen + "\x1b)0\x0ex\x0f-0_ \x0ex\x0f"));
+}
+
+TEST(Renderer, DamagedPartsAreDrawnAgainForTheSameSnapshot) {
+  Snapshot snapshot = WithCursor(BlankSnapshot(kCyanOnBlue), 6, 53);
+  Put(snapshot, 6, 51, "12", kCyanOnBlue);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> cells;
+    bool cursor;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"nothing", {}, false, ""},
+      {"a cell", {{6, 52}}, false, "\x1b[6;52H" + kCyanPen + "2"},
+      {"cells apart", {{1, 1}, {6, 51}}, false, "\x1b[H" + kCyanPen + " \x1b[6;51H12"},
+      {"the cursor", {}, true, "\x1b[6;53H"},
+  };
+  for (const Case& c : cases) {
+    Renderer renderer({});
+    renderer.Render(snapshot);
+    ScreenDamage damage;
+    for (auto [row, column] : c.cells) damage.cells.set((row - 1) * kColumns + column - 1);
+    damage.cursor = c.cursor;
+    renderer.Damage(damage);
+    EXPECT_EQ(Printable(renderer.Render(snapshot)), Printable(c.expected)) << c.what;
+    EXPECT_EQ(renderer.Render(snapshot), "") << c.what << ": drawn once";
+  }
+  // Beyond the screen: painted again in the colours of the last clear.
+  Renderer renderer({});
+  renderer.SetTerminalSize(25, 81);
+  renderer.Render(snapshot);
+  ScreenDamage outside;
+  outside.outside = true;
+  renderer.Damage(outside);
+  const std::string beyond = renderer.Render(snapshot);
+  EXPECT_NE(beyond.find("\x1b[;81H" + kCyanPen + "\x1b[K"), std::string::npos) << Printable(beyond);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Terminals of other sizes.
+
+// The bytes of a first update on an 80 x 25 terminal, as the tests above take them.
+std::string FirstOnExactSize(const Snapshot& snapshot, TerminalTraits traits) {
+  Renderer renderer(traits);
+  return renderer.Render(snapshot);
+}
+
+std::string FirstOnSize(const Snapshot& snapshot, TerminalTraits traits, int rows, int columns) {
+  Renderer renderer(traits);
+  renderer.SetTerminalSize(rows, columns);
+  return renderer.Render(snapshot);
+}
+
+TEST(RendererOnOtherSizes, ExactlyTheScreenOrUnknownSizeSendsNothingBeyondIt) {
+  Snapshot title = BlankSnapshot(kCyanOnBlue);
+  Put(title, 21, 50, "    Halvoren v2.0", MakeAttribute(14, 1, false));
+  for (bool erase : {true, false}) {
+    const TerminalTraits traits{.backColorErase = erase};
+    const std::string exact = FirstOnExactSize(title, traits);
+    EXPECT_EQ(Printable(FirstOnSize(title, traits, 25, 80)), Printable(exact));
+    EXPECT_EQ(Printable(FirstOnSize(title, traits, 0, 0)), Printable(exact));
+    Renderer renderer(traits);
+    renderer.SetTerminalSize(25, 80);
+    renderer.Render(title);
+    Snapshot recleared = title;
+    recleared.clearAttribute = MakeAttribute(14, 4, false);
+    EXPECT_EQ(renderer.Render(recleared), "");  // nothing beyond the screen to repaint
+  }
+}
+
+TEST(RendererOnOtherSizes, OnALargerTerminalWithBackColorEraseTheOneEraseColoursItAll) {
+  Snapshot snapshot = BlankSnapshot(kCyanOnBlue);
+  Put(snapshot, 21, 50, "    Halvoren v2.0", MakeAttribute(14, 1, false));
+  const std::string screen = FirstOnExactSize(snapshot, {});
+  for (auto [rows, columns] : {std::pair{30, 100}, {30, 80}, {25, 100}}) {
+    EXPECT_EQ(Printable(FirstOnSize(snapshot, {}, rows, columns)), Printable(screen))
+        << rows << "x" << columns;
+  }
+}
+
+TEST(RendererOnOtherSizes, FullRepaintOnALargerTerminalWithoutBackColorErase) {
+  const TerminalTraits noErase{.backColorErase = false};
+  const Snapshot snapshot = BlankSnapshot(kCyanOnBlue);
+  const std::string screen = FirstOnExactSize(snapshot, noErase);
+  // Writing column 80 of a wider terminal leaves the cursor on column 81.
+  std::string outside = "\x1b[24A" + std::string(20, ' ');
+  for (int row = 2; row <= kRows; ++row) {
+    outside += "\x1b[" + std::to_string(row) + ";81H" + std::string(20, ' ');
+  }
+  for (int row = kRows + 1; row <= 30; ++row) {
+    outside += "\x1b[" + std::to_string(row) + "H" + std::string(100, ' ');
+  }
+  EXPECT_EQ(Printable(FirstOnSize(snapshot, noErase, 30, 100)), Printable(screen + outside));
+}
+
+TEST(RendererOnOtherSizes, ANewClearColourRepaintsBeyondTheScreenOnly) {
+  for (bool erase : {true, false}) {
+    SCOPED_TRACE(erase ? "bce" : "spaces");
+    Renderer renderer({.backColorErase = erase});
+    renderer.SetTerminalSize(26, 81);
+    Snapshot snapshot = BlankSnapshot(kCyanOnBlue);
+    renderer.Render(snapshot);
+
+    // A changed cell beyond an unchanged clear colour sends the cell alone.
+    Put(snapshot, 12, 40, "A", kCyanOnBlue);
+    EXPECT_EQ(Printable(renderer.Render(snapshot)), Printable("\x1b[12;40H" + kCyanPen + "A"));
+
+    snapshot.clearAttribute = MakeAttribute(14, 4, false);
+    std::string expected = "\x1b[;81H\x1b[0;93;41m";
+    if (erase) {
+      expected += "\x1b[K";
+      for (int row = 2; row < kRows; ++row) expected += "\x1b[B\x1b[K";
+      expected += "\x1b[B\x1b[J";
+    } else {
+      expected += " ";
+      for (int row = 2; row <= kRows; ++row) expected += "\x1b[B ";
+      expected += "\x1b[26H" + std::string(81, ' ');
+    }
+    EXPECT_EQ(Printable(renderer.Render(snapshot)), Printable(expected));
+    EXPECT_EQ(renderer.Render(snapshot), "");
+  }
+}
+
+TEST(RendererOnOtherSizes, TwentyFourRowsLeaveOutRowTwentyFive) {
+  Snapshot snapshot = BlankSnapshot();
+  Put(snapshot, 25, 1, "ROW-25");
+  Put(snapshot, 24, 1, "ROW-24");
+  Renderer renderer({});
+  renderer.SetTerminalSize(24, 80);
+  const std::string first = renderer.Render(snapshot);
+  EXPECT_NE(first.find("ROW-24"), std::string::npos);
+  EXPECT_EQ(first.find("ROW-25"), std::string::npos);
+  EXPECT_EQ(first.find("\x1b[25"), std::string::npos);
+
+  // A change on row 25 sends nothing; a cursor there stays hidden.
+  Put(snapshot, 25, 1, "row-25");
+  EXPECT_EQ(renderer.Render(WithCursor(snapshot, 25, 3)), "");
+  EXPECT_EQ(Printable(renderer.Render(WithCursor(snapshot, 24, 3))),
+            Printable("\x1b[24;3H\x1b[?25h\x1b[3 q"));
+  EXPECT_EQ(Printable(renderer.Render(WithCursor(snapshot, 25, 3))), Printable("\x1b[?25l"));
+}
+
+TEST(RendererOnOtherSizes, ATooSmallTerminalShowsTheNoticeOnceThenTheScreenWhenLargeEnough) {
+  struct Case {
+    int rows, columns;
+    bool tooSmall;
+  };
+  const Case cases[] = {{23, 80, true},  {24, 79, true},  {10, 40, true},
+                        {24, 80, false}, {25, 80, false}, {60, 200, false}};
+  for (const Case& c : cases) {
+    Renderer renderer({});
+    renderer.SetTerminalSize(c.rows, c.columns);
+    EXPECT_EQ(renderer.TooSmall(), c.tooSmall) << c.rows << "x" << c.columns;
+  }
+
+  Snapshot snapshot = WithCursor(BlankSnapshot(kCyanOnBlue), 6, 51);
+  Renderer renderer({.synchronizedOutput = true});
+  renderer.SetTerminalSize(20, 79);
+  EXPECT_EQ(Printable(renderer.Render(snapshot)),
+            Printable("\x1b[?2026h\x1b[0m\x1b[2J\x1b(B\x0f\x1b[?25l\x1b[H"
+                      "Halvoren needs a terminal of at least 80 x 24; this one is 79 x 20."
+                      "\x1b[?2026l"));
+  Put(snapshot, 6, 51, "12", kCyanOnBlue);
+  EXPECT_EQ(renderer.Render(snapshot), "");  // the snapshot goes on changing unseen
+  renderer.Invalidate();                     // a resize to the same size: the notice again
+  EXPECT_NE(renderer.Render(snapshot).find("this one is 79 x 20."), std::string::npos);
+  renderer.SetTerminalSize(22, 79);
+  EXPECT_NE(renderer.Render(snapshot).find("this one is 79 x 22."), std::string::npos);
+
+  renderer.SetTerminalSize(25, 80);
+  Renderer fresh({.synchronizedOutput = true});
+  EXPECT_EQ(Printable(renderer.Render(snapshot)), Printable(fresh.Render(snapshot)));
+}
+
+TEST(RendererOnOtherSizes, TheNoticeWrapsItsWordsToANarrowTerminal) {
+  struct Case {
+    int rows, columns;
+    std::string lines;
+  };
+  const Case cases[] = {
+      {24, 79, "Halvoren needs a terminal of at least 80 x 24; this one is 79 x 24."},
+      {10, 40, "Halvoren needs a terminal of at least\r\n80 x 24; this one is 40 x 10."},
+      {10, 20, "Halvoren needs a\r\nterminal of at least\r\n80 x 24; this one is\r\n20 x 10."},
+      // No more lines than the terminal has rows, so that nothing scrolls.
+      {2, 20, "Halvoren needs a\r\nterminal of at least"},
+      {1, 8, "Halvoren"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Printable(SizeNoticeLines(c.rows, c.columns)), Printable(c.lines))
+        << c.rows << "x" << c.columns;
+  }
+}
+
+using testing::ScreenCell;
+using testing::VtermScreen;
+
+// The Unicode glyphs libvterm draws for the DEC special graphics bytes 0x5F to 0x7E (it keeps
+// 0x5F as '_' and draws y and z as the slanted ⩽ and ⩾).
+char32_t DecGraphic(char byte) {
+  constexpr char32_t kGlyphs[] = U"_◆▒␉␌␍␊°±␤␋┘┐┌└┼⎺⎻─⎼⎽├┤┴┬│⩽⩾π≠£·";
+  return kGlyphs[byte - 0x5F];
+}
+
+// Whether the emulator shows the snapshot exactly: every cell, its colours and the cursor. Where
+// other writers have been at work, the foreground of a blank, which nobody can see, may be
+// whatever their erase left.
+::testing::AssertionResult ScreenShows(const VtermScreen& screen, const Snapshot& snapshot,
+                                       const TerminalTraits& traits,
+                                       testing::LineDrawingTable table,
+                                       bool blankForegroundSeen = true) {
+  const int rows = screen.Size().rows;
+  const int columns = screen.Size().columns;
+  const int shownRows = std::min(kRows, rows);
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
+      if (row > kRows || column > kColumns) {
+        // Beyond the screen: blanks in the background of the last clear.
+        const ScreenCell got = screen.CellAt(row, column);
+        if (got.character != U' ' ||
+            got.background != AnsiColourOfPc(BackgroundOf(snapshot.clearAttribute))) {
+          return ::testing::AssertionFailure()
+                 << "outside cell " << row << "," << column << " shows U+" << std::hex
+                 << std::uint32_t(got.character) << std::dec << " bg " << got.background;
+        }
+        continue;
+      }
+      if (row > shownRows) continue;
+      const Cell& want = snapshot.At(row, column);
+      const ScreenCell got = screen.CellAt(row, column);
+      char32_t glyph = Cp437ToUnicode(want.code);
+      bool reverse = false;
+      if (!traits.utf8) {
+        const NarrowGlyph narrow = Cp437ToNarrowGlyph(want.code);
+        glyph = !narrow.lineDrawing ? static_cast<char32_t>(narrow.byte)
+                : table == testing::LineDrawingTable::Xterm
+                    ? DecGraphic(narrow.byte)
+                    : testing::LineDrawingGlyph(table, narrow.byte);
+        reverse = narrow.reverse;
+      }
+      const bool foregroundRight = (!blankForegroundSeen && glyph == U' ' && !reverse) ||
+                                   got.foreground == AnsiColourOfPc(ForegroundOf(want.attribute));
+      const bool coloursRight =
+          foregroundRight && got.background == AnsiColourOfPc(BackgroundOf(want.attribute));
+      if (got.character != glyph || !coloursRight || got.blink != BlinkOf(want.attribute) ||
+          got.reverse != reverse) {
+        return ::testing::AssertionFailure()
+               << "cell " << row << "," << column << ": wants U+" << std::hex
+               << std::uint32_t(glyph) << " attribute " << int{want.attribute} << ", shows U+"
+               << std::uint32_t(got.character) << std::dec << " fg " << got.foreground << " bg "
+               << got.background << " blink " << got.blink << " reverse " << got.reverse;
+      }
+    }
+  }
+  const testing::CursorState cursor = screen.Cursor();
+  const bool visible = snapshot.cursorVisible && snapshot.shapeStart <= snapshot.shapeStop &&
+                       snapshot.cursorRow <= shownRows;
+  if (cursor.visible != visible) {
+    return ::testing::AssertionFailure() << "cursor visible " << cursor.visible;
+  }
+  if (!visible) return ::testing::AssertionSuccess();
+  if (cursor.row != snapshot.cursorRow || cursor.column != snapshot.cursorColumn) {
+    return ::testing::AssertionFailure() << "cursor at " << cursor.row << "," << cursor.column;
+  }
+  if (traits.cursorStyle == CursorStyle::Decscusr) {
+    const bool thin = (snapshot.shapeStop - snapshot.shapeStart + 1) * 100 <= 35 * 8;
+    const auto shape = thin ? testing::CursorShape::Underline : testing::CursorShape::Block;
+    if (cursor.shape != shape || !cursor.blink) {
+      return ::testing::AssertionFailure() << "cursor shape " << int(cursor.shape);
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Random edits of the kinds the console makes: clears, runs of text, blanks, single cells.
+class SnapshotEditor {
+ public:
+  explicit SnapshotEditor(unsigned seed) : random_(seed) {}
+
+  void Edit(Snapshot& snapshot) {
+    switch (Pick(0, 9)) {
+      case 0:
+        snapshot = BlankSnapshot(AnyAttribute());
+        break;
+      case 1:
+      case 2:
+      case 3:
+        Run(snapshot, [this] { return Code(); });
+        break;
+      case 4:
+        Run(snapshot, [] { return std::uint8_t{' '}; });
+        break;
+      case 5:
+        for (int n = Pick(1, 6); n > 0; --n)
+          snapshot.At(Pick(1, kRows), Pick(1, kColumns)) = {Code(), AnyAttribute()};
+        break;
+      default:
+        break;  // the cells stay, the cursor may move
+    }
+    snapshot.cursorVisible = Pick(0, 3) != 0;
+    snapshot.cursorRow = Pick(0, 5) == 0 ? kRows : Pick(1, kRows);
+    snapshot.cursorColumn = Pick(0, 5) == 0 ? kColumns : Pick(1, kColumns);
+    if (Pick(0, 4) == 0) {
+      snapshot.shapeStart = Pick(0, 8);
+      snapshot.shapeStop = Pick(0, 8);
+    }
+  }
+
+  int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+ private:
+  Attribute AnyAttribute() { return static_cast<Attribute>(Pick(0, 255)); }
+  std::uint8_t Code() {
+    switch (Pick(0, 3)) {
+      case 0:
+        return static_cast<std::uint8_t>(Pick(0, 255));
+      case 1:
+        return static_cast<std::uint8_t>(Pick(0xB0, 0xDF));  // box pieces and blocks
+      default:
+        return static_cast<std::uint8_t>(Pick(' ', '~'));
+    }
+  }
+  template <typename NextCode>
+  void Run(Snapshot& snapshot, NextCode next) {
+    const Attribute attribute = AnyAttribute();
+    const int row = Pick(1, kRows);
+    int column = Pick(1, kColumns);
+    for (int n = Pick(1, 40); n > 0 && column <= kColumns; --n) {
+      snapshot.At(row, column++) = {next(), attribute};
+    }
+  }
+
+  std::mt19937 random_;
+};
+
+// What another writer leaves behind without touching a cell: the cursor elsewhere (also by a
+// bare line feed, as output processing is off), its own colours and, on a terminal without
+// UTF-8, the character set shifted or G1 designated otherwise.
+std::string ForeignStateChange(SnapshotEditor& editor, const TerminalTraits& traits, int rows) {
+  std::string bytes = "\x1b[" + std::to_string(editor.Pick(1, rows - 1)) + ";" +
+                      std::to_string(editor.Pick(1, 90)) + "H";
+  if (editor.Pick(0, 1) == 0) bytes += "\n";
+  constexpr const char* kRenditions[] = {"\x1b[0m", "\x1b[1;31m", "\x1b[93;44;5m", "\x1b[7m",
+                                         "\x1b[32m"};
+  bytes += kRenditions[editor.Pick(0, 4)];
+  if (!traits.utf8) {
+    constexpr const char* kShifts[] = {"", "\x0e", "\x1b)B\x0e", "\x1b)0\x0f"};
+    bytes += kShifts[editor.Pick(0, 3)];
+  }
+  return bytes;
+}
+
+// A terminal reading the renderer's bytes: libvterm itself, or libvterm behind the rewriting
+// that shows what tmux, GNU screen or the Linux console (its colours too) make of them.
+struct Reading {
+  const char* name;
+  testing::LineDrawingTable table;
+  bool linuxColours;
+};
+
+constexpr Reading kReadings[] = {
+    {"xterm", testing::LineDrawingTable::Xterm, false},
+    {"tmux", testing::LineDrawingTable::Tmux, false},
+    {"GNU screen", testing::LineDrawingTable::GnuScreen, false},
+    {"Linux console", testing::LineDrawingTable::LinuxConsole, true},
+};
+
+class ReadingScreen {
+ public:
+  ReadingScreen(const Reading& reading, const TerminalTraits& traits, int rows, int columns)
+      : screen({rows, columns}, traits.utf8 || reading.table != testing::LineDrawingTable::Xterm),
+        linuxColours_(reading.linuxColours),
+        lineDrawing_(reading.table) {
+    screen.Feed("\x1b[?7l");  // the backend turns autowrap off
+  }
+
+  void Write(std::string_view bytes) {
+    std::string read = lineDrawing_.Rewrite(bytes);
+    if (linuxColours_) read = colours_.Rewrite(read);
+    screen.Feed(read);
+  }
+
+  VtermScreen screen;
+
+ private:
+  bool linuxColours_;
+  testing::LinuxConsoleColours colours_;
+  testing::LineDrawingReader lineDrawing_;
+};
+
+TEST(Renderer, EveryTerminalShowsEverySnapshotExactlyWhateverOthersLeftBehind) {
+  const TerminalTraits variants[] = {
+      {},
+      {.backColorErase = false, .synchronizedOutput = true},
+      {.utf8 = false},
+      {.utf8 = false, .backColorErase = false, .cursorStyle = CursorStyle::LinuxConsole},
+      {.cursorStyle = CursorStyle::None},
+  };
+  const std::pair<int, int> sizes[] = {{kRows, kColumns}, {30, 100}, {24, kColumns}, {26, 81}};
+  for (const Reading& reading : kReadings) {
+    for (const auto& [rows, columns] : sizes) {
+      for (const TerminalTraits& traits : variants) {
+        SCOPED_TRACE(::testing::Message()
+                     << reading.name << ": utf8 " << traits.utf8 << " bce " << traits.backColorErase
+                     << " style " << int(traits.cursorStyle) << " size " << rows << "x" << columns);
+        ReadingScreen terminal(reading, traits, rows, columns);
+        SnapshotEditor editor(20240611);
+        // Whatever ran before left text, colours and a cursor behind.
+        for (int n = 0; n < 40; ++n) {
+          terminal.Write("\x1b[" + std::to_string(editor.Pick(1, 30)) + ";" +
+                         std::to_string(editor.Pick(1, 90)) + "H\x1b[1;4;" +
+                         std::to_string(editor.Pick(31, 47)) + "mleft over");
+        }
+        Renderer renderer(traits);
+        renderer.SetTerminalSize(rows, columns);
+        Snapshot snapshot = BlankSnapshot();
+        for (int step = 0; step < 400; ++step) {
+          editor.Edit(snapshot);
+          if (editor.Pick(0, 40) == 0) renderer.Invalidate();
+          terminal.Write(renderer.Render(snapshot));
+          ASSERT_TRUE(ScreenShows(terminal.screen, snapshot, traits, reading.table))
+              << "snapshot " << step;
+          if (editor.Pick(0, 2) == 0) terminal.Write(ForeignStateChange(editor, traits, rows));
+        }
+      }
+    }
+  }
+}
+
+// The screen memory of a Linux console that shows what the emulator shows: the characters,
+// the font positions of ASCII, the attributes in the console's layout, and the cursor.
+ScreenMemory MemoryOf(const VtermScreen& screen) {
+  ScreenMemory memory;
+  memory.rows = screen.Size().rows;
+  memory.columns = screen.Size().columns;
+  memory.cursorRow = screen.Cursor().row;
+  memory.cursorColumn = screen.Cursor().column;
+  for (int row = 1; row <= memory.rows; ++row) {
+    for (int column = 1; column <= memory.columns; ++column) {
+      const ScreenCell cell = screen.CellAt(row, column);
+      memory.characters.push_back(cell.character);
+      memory.glyphs.push_back(cell.character < 0x80 ? static_cast<std::uint8_t>(cell.character)
+                                                    : 0);
+      const int foreground = cell.foreground >= 0 ? PcColourOfAnsi(cell.foreground) : 7;
+      const int background = cell.background >= 0 ? PcColourOfAnsi(cell.background & 7) : 0;
+      memory.attributes.push_back(
+          static_cast<std::uint8_t>(foreground | background << 4 | (cell.blink ? 0x80 : 0)));
+    }
+  }
+  return memory;
+}
+
+// What the kernel and systemd write on the console: status lines in their colours, kernel
+// lines, a clear, text anywhere, and enough line feeds to scroll.
+std::string ForeignOutput(SnapshotEditor& editor, int rows) {
+  switch (editor.Pick(0, 4)) {
+    case 0:
+      return "[\x1b[0;32m  OK  \x1b[0m] Started \x1b[0;1;39mJournal Service\x1b[0m.\n";
+    case 1:
+      return "[   12.345678] random: crng init done\r\n";
+    case 2:
+      return "\x1b[0;1;31m\x1b[2J\x1b[HEmergency";
+    case 3:
+      return "\x1b[" + std::to_string(editor.Pick(1, rows)) + ";" +
+             std::to_string(editor.Pick(1, 90)) + "Hwall: message";
+    default:
+      return std::string(static_cast<std::size_t>(rows), '\n');
+  }
+}
+
+TEST(ScreenMender, MendsWhatOtherWritersSpoilOnAConsoleAndThenStaysQuiet) {
+  const TerminalTraits traits{.cursorStyle = CursorStyle::LinuxConsole};
+  const Reading console = kReadings[3];
+  const std::pair<int, int> sizes[] = {{kRows, kColumns}, {30, 100}, {24, kColumns}};
+  for (const auto& [rows, columns] : sizes) {
+    SCOPED_TRACE(::testing::Message() << rows << "x" << columns);
+    ReadingScreen terminal(console, traits, rows, columns);
+    Renderer renderer(traits);
+    renderer.SetTerminalSize(rows, columns);
+    ScreenMender mender;
+    SnapshotEditor editor(20250101);
+    Snapshot snapshot = BlankSnapshot();
+    for (int step = 0; step < 300; ++step) {
+      editor.Edit(snapshot);
+      terminal.Write(renderer.Render(snapshot));
+      // The program's own drawing wakes the watch as well: nothing to mend.
+      ASSERT_FALSE(mender.Judge(MemoryOf(terminal.screen), snapshot, true)) << "snapshot " << step;
+      if (editor.Pick(0, 1) == 0) terminal.Write(ForeignOutput(editor, rows));
+      int repaints = 0;
+      while (const auto damage = mender.Judge(MemoryOf(terminal.screen), snapshot, true)) {
+        ASSERT_EQ(++repaints, 1) << "snapshot " << step << ": one repaint mends it";
+        renderer.Damage(*damage);
+        terminal.Write(renderer.Render(snapshot));
+      }
+      ASSERT_TRUE(ScreenShows(terminal.screen, snapshot, traits, console.table, false))
+          << "snapshot " << step;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace halvoren

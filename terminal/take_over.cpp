@@ -1,0 +1,152 @@
+#include "terminal/take_over.hpp"
+
+namespace halvoren {
+
+namespace {
+
+constexpr std::string_view kAutowrapOff = "\x1b[?7l";
+constexpr std::string_view kAutowrapOn = "\x1b[?7h";
+// xterm sends Alt+letter as an Esc prefix only with metaSendsEscape; saved and put back.
+constexpr std::string_view kMetaSendsEscapeSaveAndSet = "\x1b[?1036s\x1b[?1036h";
+constexpr std::string_view kMetaSendsEscapeRestore = "\x1b[?1036r";
+constexpr std::string_view kCursorHidden = "\x1b[?25l";
+constexpr std::string_view kCursorShown = "\x1b[?25h";
+constexpr std::string_view kAskSynchronizedOutput = "\x1b[?2026$p";
+constexpr std::string_view kSynchronizedOutputEnd = "\x1b[?2026l";
+constexpr std::string_view kColoursDefault = "\x1b[0m";
+constexpr std::string_view kCharacterSetsDefault = "\x0f\x1b)B";
+constexpr std::string_view kCursorShapeDefault = "\x1b[0 q";
+constexpr std::string_view kLinuxCursorShapeDefault = "\x1b[?0c";
+// Mouse reports: X10, normal, button-event and any-event tracking, and the SGR and urxvt forms.
+constexpr std::string_view kMouseReportsOff =
+    "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1015l";
+// Cursor keys and keypad in their application forms (DECCKM, DECKPAM), and back.
+constexpr std::string_view kKeypadTransmitOn = "\x1b[?1h\x1b=";
+constexpr std::string_view kKeypadTransmitOff = "\x1b[?1l\x1b>";
+// White, which shows on blue and on cyan.
+constexpr std::string_view kCursorColourSet = "\x1b]12;rgb:ff/ff/ff\x1b\\";
+constexpr std::string_view kCursorColourReset = "\x1b]112\x1b\\";
+// Cancels a sequence that a signal cut in the middle, so that the reset after it is read whole.
+constexpr std::string_view kCancelSequence = "\x18";
+
+// The synchronized-output mode and the answers that say the terminal knows it.
+constexpr int kSynchronizedOutputMode = 2026;
+constexpr int kModeSet = 1;
+constexpr int kModeReset = 2;
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+namespace {
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool LocaleNamesUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
+  std::string_view name;
+  for (const char* candidate : {lcAll, lcCtype, lang}) {
+    if (candidate != nullptr && *candidate != '\0') {
+      name = candidate;
+      break;
+    }
+  }
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view codeset = name.substr(dot + 1);
+  codeset = codeset.substr(0, codeset.find('@'));
+  return SameLetters(codeset, "UTF-8") || SameLetters(codeset, "utf8");
+}
+
+TerminalTraits TraitsForTerm(std::string_view term, bool utf8) {
+  TerminalTraits traits;
+  traits.utf8 = utf8;
+  if (StartsWith(term, "linux")) {
+    traits.cursorStyle = TerminalTraits::CursorStyle::LinuxConsole;
+  } else if (StartsWith(term, "screen")) {
+    // screen neither erases with the background colour nor knows DECSCUSR. (tmux does erase
+    // with it, whatever its terminfo entry says; but inside tmux TERM may read "screen" too.)
+    traits.backColorErase = false;
+    traits.cursorStyle = TerminalTraits::CursorStyle::None;
+  }
+  return traits;
+}
+
+TakeOverModes TakeOverModesForTerm(std::string_view term) {
+  TakeOverModes modes;
+  const bool st = term == "st" || StartsWith(term, "st-");
+  modes.keypadTransmit = st;
+  modes.cursorColour = !st && !StartsWith(term, "linux") && !StartsWith(term, "screen");
+  return modes;
+}
+
+KeyDecoder::Options DecoderOptionsFor(const TerminalTraits& traits,
+                                      std::optional<std::uint8_t> eraseByte) {
+  KeyDecoder::Options options;
+  if (eraseByte) options.eraseByte = *eraseByte;
+  options.utf8 = traits.utf8;
+  options.linuxConsole = traits.cursorStyle == TerminalTraits::CursorStyle::LinuxConsole;
+  return options;
+}
+
+std::string SetupSequence(const TerminalTraits& traits, bool askForSynchronizedOutput,
+                          const TakeOverModes& modes) {
+  const bool linuxConsole = traits.cursorStyle == TerminalTraits::CursorStyle::LinuxConsole;
+  std::string bytes(kAutowrapOff);
+  if (!linuxConsole) bytes += kMetaSendsEscapeSaveAndSet;
+  bytes += kMouseReportsOff;
+  if (modes.keypadTransmit) bytes += kKeypadTransmitOn;
+  if (modes.cursorColour) bytes += kCursorColourSet;
+  bytes += kCursorHidden;
+  // The Linux console has no synchronized output, and old kernels print unknown sequences.
+  if (askForSynchronizedOutput && !linuxConsole) bytes += kAskSynchronizedOutput;
+  return bytes;
+}
+
+bool SaysSynchronizedOutputIsKnown(const KeyDecoder::ModeReport& report) {
+  return report.mode == kSynchronizedOutputMode &&
+         (report.value == kModeSet || report.value == kModeReset);
+}
+
+std::string ResetSequence(const TerminalTraits& traits, const TakeOverModes& modes) {
+  std::string bytes;
+  if (traits.synchronizedOutput) bytes += kSynchronizedOutputEnd;
+  bytes += kColoursDefault;
+  // Without UTF-8 the updates take their line pieces from G1, shifted in: G0 in use again and
+  // G1 back to ASCII, also after an update cut in the middle.
+  if (!traits.utf8) bytes += kCharacterSetsDefault;
+  bytes += kAutowrapOn;
+  switch (traits.cursorStyle) {
+    case TerminalTraits::CursorStyle::Decscusr:
+      bytes += kCursorShapeDefault;
+      break;
+    case TerminalTraits::CursorStyle::LinuxConsole:
+      bytes += kLinuxCursorShapeDefault;
+      break;
+    case TerminalTraits::CursorStyle::None:
+      break;
+  }
+  bytes += kCursorShown;
+  if (traits.cursorStyle != TerminalTraits::CursorStyle::LinuxConsole) {
+    bytes += kMetaSendsEscapeRestore;
+  }
+  if (modes.keypadTransmit) bytes += kKeypadTransmitOff;
+  if (modes.cursorColour) bytes += kCursorColourReset;
+  return bytes;
+}
+
+std::string EmergencyResetSequence(const TerminalTraits& traits, const TakeOverModes& modes) {
+  return std::string(kCancelSequence) + ResetSequence(traits, modes);
+}
+
+}  // namespace halvoren

@@ -1,0 +1,221 @@
+// What the terminal named by TERM is taken to be, and the bytes that take it over and hand it
+// back.
+#include "terminal/take_over.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <string_view>
+
+#include "tests/support/printable_bytes.hpp"
+
+namespace halvoren {
+namespace {
+
+using Style = TerminalTraits::CursorStyle;
+
+// A TERM as a test name: "screen.xterm-256color" as screen_xterm_256color; none as Unset.
+std::string TermName(std::string_view term) {
+  if (term.empty()) return "Unset";
+  std::string name(term);
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
+}
+
+// The locale's name says whether its characters are UTF-8; the first name set decides.
+struct LocaleCase {
+  const char* name;
+  const char* lcAll;
+  const char* lcCtype;
+  const char* lang;
+  bool utf8;
+};
+
+class LocaleNamesUtf8Test : public ::testing::TestWithParam<LocaleCase> {};
+
+TEST_P(LocaleNamesUtf8Test, ReadsTheCodesetOfTheFirstNameSet) {
+  const LocaleCase& c = GetParam();
+  EXPECT_EQ(LocaleNamesUtf8(c.lcAll, c.lcCtype, c.lang), c.utf8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LocaleNamesUtf8Test,
+    ::testing::Values(LocaleCase{"LangAlone", nullptr, nullptr, "en_US.UTF-8", true},
+                      LocaleCase{"LowerCaseAndNoDash", nullptr, nullptr, "C.utf8", true},
+                      LocaleCase{"EitherCase", nullptr, nullptr, "de_DE.Utf-8", true},
+                      LocaleCase{"WithAModifier", nullptr, nullptr, "ca_ES.UTF-8@valencia", true},
+                      LocaleCase{"AnotherCodeset", nullptr, nullptr, "de_DE.ISO-8859-1", false},
+                      LocaleCase{"NoCodeset", nullptr, nullptr, "en_US", false},
+                      LocaleCase{"ModifierNotCodeset", nullptr, nullptr, "de_DE@euro", false},
+                      LocaleCase{"CodesetOnlyBeginsSo", nullptr, nullptr, "en_US.UTF-80", false},
+                      LocaleCase{"Nothing", nullptr, nullptr, nullptr, false},
+                      LocaleCase{"CtypeBeforeLang", nullptr, "C", "en_US.UTF-8", false},
+                      LocaleCase{"AllBeforeCtype", "C.UTF-8", "POSIX", nullptr, true},
+                      LocaleCase{"AllBeforeLang", "POSIX", nullptr, "en_US.UTF-8", false},
+                      LocaleCase{"EmptyCountsAsUnset", "", "", "C.UTF-8", true}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+struct TraitsCase {
+  const char* term;
+  bool backColorErase;
+  Style cursorStyle;
+};
+
+class TraitsForTermTest : public ::testing::TestWithParam<TraitsCase> {};
+
+TEST_P(TraitsForTermTest, FollowsTheTerminalFamily) {
+  const TraitsCase& c = GetParam();
+  const TerminalTraits traits = TraitsForTerm(c.term, false);
+  EXPECT_EQ(traits.backColorErase, c.backColorErase);
+  EXPECT_EQ(traits.cursorStyle, c.cursorStyle);
+  EXPECT_FALSE(traits.utf8);
+  EXPECT_FALSE(traits.synchronizedOutput);  // only ever after the terminal said so
+  EXPECT_TRUE(TraitsForTerm(c.term, true).utf8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, TraitsForTermTest,
+                         ::testing::Values(TraitsCase{"linux", true, Style::LinuxConsole},
+                                           TraitsCase{"linux-16color", true, Style::LinuxConsole},
+                                           TraitsCase{"screen", false, Style::None},
+                                           TraitsCase{"screen.xterm-256color", false, Style::None},
+                                           TraitsCase{"screen-256color", false, Style::None},
+                                           TraitsCase{"tmux-256color", true, Style::Decscusr},
+                                           TraitsCase{"tmux", true, Style::Decscusr},
+                                           TraitsCase{"xterm-256color", true, Style::Decscusr},
+                                           TraitsCase{"rxvt-unicode", true, Style::Decscusr},
+                                           TraitsCase{"vt220", true, Style::Decscusr},
+                                           TraitsCase{"", true, Style::Decscusr}),
+                         [](const ::testing::TestParamInfo<TraitsCase>& param) {
+                           return TermName(param.param.term);
+                         });
+
+// What the program sends to take the terminal named by TERM over and to hand it back.
+std::string SetupFor(std::string_view term, bool askForSynchronizedOutput) {
+  return SetupSequence(TraitsForTerm(term, true), askForSynchronizedOutput,
+                       TakeOverModesForTerm(term));
+}
+std::string ResetFor(std::string_view term) {
+  return ResetSequence(TraitsForTerm(term, true), TakeOverModesForTerm(term));
+}
+
+struct SequenceCase {
+  const char* term;
+  std::string expected;
+};
+
+std::string SequenceName(const ::testing::TestParamInfo<SequenceCase>& param) {
+  return TermName(param.param.term);
+}
+
+class SetupSequenceTest : public ::testing::TestWithParam<SequenceCase> {};
+
+TEST_P(SetupSequenceTest, IsExactlyTheseBytes) {
+  const SequenceCase& c = GetParam();
+  EXPECT_EQ(SetupFor(c.term, true), c.expected);
+}
+
+// Every terminal: autowrap off, mouse reports off, the cursor hidden. Beyond that, each gets
+// what it knows and needs.
+const std::string kMouseOff = "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1015l";
+const std::string kAutowrapOffAndMeta = "\x1b[?7l\x1b[?1036s\x1b[?1036h";
+const std::string kWhiteCursor = "\x1b]12;rgb:ff/ff/ff\x1b\\";
+INSTANTIATE_TEST_SUITE_P(
+    Terms, SetupSequenceTest,
+    ::testing::Values(
+        SequenceCase{"xterm-256color",
+                     kAutowrapOffAndMeta + kMouseOff + kWhiteCursor + "\x1b[?25l\x1b[?2026$p"},
+        SequenceCase{"rxvt-unicode",
+                     kAutowrapOffAndMeta + kMouseOff + kWhiteCursor + "\x1b[?25l\x1b[?2026$p"},
+        SequenceCase{"tmux-256color",
+                     kAutowrapOffAndMeta + kMouseOff + kWhiteCursor + "\x1b[?25l\x1b[?2026$p"},
+        // screen knows no cursor colour.
+        SequenceCase{"screen", kAutowrapOffAndMeta + kMouseOff + "\x1b[?25l\x1b[?2026$p"},
+        // st: keypad-transmit mode for its Ins and Del; its own grey cursor shows.
+        SequenceCase{"st-256color",
+                     kAutowrapOffAndMeta + kMouseOff + "\x1b[?1h\x1b=\x1b[?25l\x1b[?2026$p"},
+        // Neither the meta mode nor the query: old Linux consoles print what they do not know.
+        SequenceCase{"linux", "\x1b[?7l" + kMouseOff + "\x1b[?25l"}),
+    SequenceName);
+
+TEST(SetupSequence, AfterAResumeDoesNotAskAgain) {
+  EXPECT_EQ(SetupFor("xterm", false), kAutowrapOffAndMeta + kMouseOff + kWhiteCursor + "\x1b[?25l");
+}
+
+class ResetSequenceTest : public ::testing::TestWithParam<SequenceCase> {};
+
+TEST_P(ResetSequenceTest, IsExactlyTheseBytes) {
+  const SequenceCase& c = GetParam();
+  EXPECT_EQ(ResetFor(c.term), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terms, ResetSequenceTest,
+    ::testing::Values(
+        SequenceCase{"xterm", "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r\x1b]112\x1b\\"},
+        SequenceCase{"tmux", "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r\x1b]112\x1b\\"},
+        // screen has no DECSCUSR and no cursor colour: nothing to reset.
+        SequenceCase{"screen", "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1036r"},
+        SequenceCase{"st", "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r\x1b[?1l\x1b>"},
+        // Never DECSCUSR on the Linux console; its own cursor sequence instead.
+        SequenceCase{"linux", "\x1b[0m\x1b[?7h\x1b[?0c\x1b[?25h"}),
+    SequenceName);
+
+TEST(ResetSequence, EndsSynchronizedOutputWhereItWasUsed) {
+  TerminalTraits traits = TraitsForTerm("xterm", true);
+  traits.synchronizedOutput = true;
+  EXPECT_EQ(ResetSequence(traits, TakeOverModesForTerm("xterm")),
+            "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r\x1b]112\x1b\\");
+}
+
+TEST(ResetSequence, PutsTheCharacterSetsBackWhereUpdatesShiftedInLineDrawing) {
+  for (const char* term : {"xterm", "linux", "screen"}) {
+    SCOPED_TRACE(term);
+    EXPECT_EQ(ResetSequence(TraitsForTerm(term, true), TakeOverModesForTerm(term)).find('\x0f'),
+              std::string::npos);
+    const std::string reset = ResetSequence(TraitsForTerm(term, false), TakeOverModesForTerm(term));
+    EXPECT_NE(reset.find("\x0f\x1b)B"), std::string::npos) << testing::Printable(reset);
+  }
+}
+
+TEST(EmergencyResetSequence, CancelsACutSequenceThenResets) {
+  for (const char* term : {"xterm", "linux", "st"}) {
+    SCOPED_TRACE(term);
+    EXPECT_EQ(EmergencyResetSequence(TraitsForTerm(term, true), TakeOverModesForTerm(term)),
+              "\x18" + ResetFor(term));
+  }
+}
+
+// The setup asks with DECRQM for mode 2026; the answer names the mode and whether it is set
+// (1) or reset (2); anything else means the terminal does not know it.
+TEST(SaysSynchronizedOutputIsKnown, OnlyForTheModeSetOrReset) {
+  const struct {
+    KeyDecoder::ModeReport report;
+    bool known;
+  } cases[] = {
+      {{2026, 1}, true},  {{2026, 2}, true},  {{2026, 0}, false}, {{2026, 3}, false},
+      {{2026, 4}, false}, {{2027, 1}, false}, {{25, 2}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SaysSynchronizedOutputIsKnown(c.report), c.known)
+        << c.report.mode << ";" << c.report.value;
+  }
+}
+
+TEST(DecoderOptionsFor, TakesTheEraseCharacterTheGlyphsAndTheLinuxConsole) {
+  const KeyDecoder::Options xterm = DecoderOptionsFor(TraitsForTerm("xterm", true), 0x08);
+  EXPECT_EQ(xterm.eraseByte, 0x08);
+  EXPECT_TRUE(xterm.utf8);
+  EXPECT_FALSE(xterm.linuxConsole);
+
+  const KeyDecoder::Options console =
+      DecoderOptionsFor(TraitsForTerm("linux", false), std::nullopt);
+  EXPECT_EQ(console.eraseByte, 0x7F) << "without an erase character of its own: DEL";
+  EXPECT_FALSE(console.utf8);
+  EXPECT_TRUE(console.linuxConsole);
+}
+
+}  // namespace
+}  // namespace halvoren
