@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
 
   std::printf("%-44s %14s %14s %7s   %-12s\n", "figure (xterm-256color, 80x25)", "halvoren",
               d ? "dialog" : "", d ? "ratio" : "", "aim");
-  // The first screen now carries the date step too; the title's own aim is for the title alone.
+  // The first screen holds the date step too, so the title's aim is for the title alone.
   Row("bytes to the first complete screen", double(h.bytesToFirstScreen),
       their([](auto& f) { return double(f.bytesToFirstScreen); }), "B", "", std::nullopt);
   Row("bytes of the update after one cell changed", double(updates.oneCharacterChanged),

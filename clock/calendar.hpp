@@ -1,7 +1,7 @@
 #pragma once
 
-// The dates and times a clock accepts, the same for every clock device: what the clock of DOS
-// accepted, and nothing before the epoch of the Linux clock.
+// The real dates from the epoch of the Linux clock on, and the times of day to the hundredth:
+// the same for every clock device.
 namespace halvoren {
 
 inline constexpr int kFirstSettableYear = 1970;

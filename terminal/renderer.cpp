@@ -21,8 +21,8 @@ struct Glyph {
   std::string_view Bytes() const { return {bytes.data(), size}; }
 };
 
-// Worked out for each cell as it is written rather than kept in tables: two tables of every
-// code would cost the process a page of memory it writes, for a few nanoseconds a cell.
+// Worked out for each cell as it is written, so that no table of every code is memory the
+// process writes.
 Glyph Utf8GlyphOf(std::uint8_t code) {
   const char32_t unicode = Cp437ToUnicode(code);
   const Utf8Bytes encoded = EncodeUtf8(unicode);

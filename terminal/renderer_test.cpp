@@ -2,18 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "terminal/cp437.hpp"
-#include "terminal/pc_colours.hpp"
-#include "terminal/screen_memory.hpp"
+#include "terminal/reading_screen.hpp"
+#include "terminal/snapshot_editor.hpp"
 #include "tests/support/printable_bytes.hpp"
-#include "tests/support/terminal_readings.hpp"
-#include "tests/support/vterm_screen.hpp"
 
 namespace halvoren {
 namespace {
@@ -24,13 +19,7 @@ using CursorStyle = TerminalTraits::CursorStyle;
 constexpr Attribute kGrey = MakeAttribute(7, 0, false);
 constexpr Attribute kCyanOnBlue = MakeAttribute(3, 1, false);
 
-// A screen just cleared in these colours.
-Snapshot BlankSnapshot(Attribute attribute = kGrey) {
-  Snapshot snapshot;
-  for (Cell& cell : snapshot.cells) cell = {' ', attribute};
-  snapshot.clearAttribute = attribute;
-  return snapshot;
-}
+using testing::BlankSnapshot;
 
 void Put(Snapshot& snapshot, int row, int column, std::string_view text,
          Attribute attribute = kGrey) {
@@ -531,146 +520,9 @@ TEST(RendererOnOtherSizes, TheNoticeWrapsItsWordsToANarrowTerminal) {
   }
 }
 
-using testing::ScreenCell;
-using testing::VtermScreen;
-
-// The Unicode glyphs libvterm draws for the DEC special graphics bytes 0x5F to 0x7E (it keeps
-// 0x5F as '_' and draws y and z as the slanted ⩽ and ⩾).
-char32_t DecGraphic(char byte) {
-  constexpr char32_t kGlyphs[] = U"_◆▒␉␌␍␊°±␤␋┘┐┌└┼⎺⎻─⎼⎽├┤┴┬│⩽⩾π≠£·";
-  return kGlyphs[byte - 0x5F];
-}
-
-// Whether the emulator shows the snapshot exactly: every cell, its colours and the cursor. Where
-// other writers have been at work, the foreground of a blank, which nobody can see, may be
-// whatever their erase left.
-::testing::AssertionResult ScreenShows(const VtermScreen& screen, const Snapshot& snapshot,
-                                       const TerminalTraits& traits,
-                                       testing::LineDrawingTable table,
-                                       bool blankForegroundSeen = true) {
-  const int rows = screen.Size().rows;
-  const int columns = screen.Size().columns;
-  const int shownRows = std::min(kRows, rows);
-  for (int row = 1; row <= rows; ++row) {
-    for (int column = 1; column <= columns; ++column) {
-      if (row > kRows || column > kColumns) {
-        // Beyond the screen: blanks in the background of the last clear.
-        const ScreenCell got = screen.CellAt(row, column);
-        if (got.character != U' ' ||
-            got.background != AnsiColourOfPc(BackgroundOf(snapshot.clearAttribute))) {
-          return ::testing::AssertionFailure()
-                 << "outside cell " << row << "," << column << " shows U+" << std::hex
-                 << std::uint32_t(got.character) << std::dec << " bg " << got.background;
-        }
-        continue;
-      }
-      if (row > shownRows) continue;
-      const Cell& want = snapshot.At(row, column);
-      const ScreenCell got = screen.CellAt(row, column);
-      char32_t glyph = Cp437ToUnicode(want.code);
-      bool reverse = false;
-      if (!traits.utf8) {
-        const NarrowGlyph narrow = Cp437ToNarrowGlyph(want.code);
-        glyph = !narrow.lineDrawing ? static_cast<char32_t>(narrow.byte)
-                : table == testing::LineDrawingTable::Xterm
-                    ? DecGraphic(narrow.byte)
-                    : testing::LineDrawingGlyph(table, narrow.byte);
-        reverse = narrow.reverse;
-      }
-      const bool foregroundRight = (!blankForegroundSeen && glyph == U' ' && !reverse) ||
-                                   got.foreground == AnsiColourOfPc(ForegroundOf(want.attribute));
-      const bool coloursRight =
-          foregroundRight && got.background == AnsiColourOfPc(BackgroundOf(want.attribute));
-      if (got.character != glyph || !coloursRight || got.blink != BlinkOf(want.attribute) ||
-          got.reverse != reverse) {
-        return ::testing::AssertionFailure()
-               << "cell " << row << "," << column << ": wants U+" << std::hex
-               << std::uint32_t(glyph) << " attribute " << int{want.attribute} << ", shows U+"
-               << std::uint32_t(got.character) << std::dec << " fg " << got.foreground << " bg "
-               << got.background << " blink " << got.blink << " reverse " << got.reverse;
-      }
-    }
-  }
-  const testing::CursorState cursor = screen.Cursor();
-  const bool visible = snapshot.cursorVisible && snapshot.shapeStart <= snapshot.shapeStop &&
-                       snapshot.cursorRow <= shownRows;
-  if (cursor.visible != visible) {
-    return ::testing::AssertionFailure() << "cursor visible " << cursor.visible;
-  }
-  if (!visible) return ::testing::AssertionSuccess();
-  if (cursor.row != snapshot.cursorRow || cursor.column != snapshot.cursorColumn) {
-    return ::testing::AssertionFailure() << "cursor at " << cursor.row << "," << cursor.column;
-  }
-  if (traits.cursorStyle == CursorStyle::Decscusr) {
-    const bool thin = (snapshot.shapeStop - snapshot.shapeStart + 1) * 100 <= 35 * 8;
-    const auto shape = thin ? testing::CursorShape::Underline : testing::CursorShape::Block;
-    if (cursor.shape != shape || !cursor.blink) {
-      return ::testing::AssertionFailure() << "cursor shape " << int(cursor.shape);
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
-
-// Random edits of the kinds the console makes: clears, runs of text, blanks, single cells.
-class SnapshotEditor {
- public:
-  explicit SnapshotEditor(unsigned seed) : random_(seed) {}
-
-  void Edit(Snapshot& snapshot) {
-    switch (Pick(0, 9)) {
-      case 0:
-        snapshot = BlankSnapshot(AnyAttribute());
-        break;
-      case 1:
-      case 2:
-      case 3:
-        Run(snapshot, [this] { return Code(); });
-        break;
-      case 4:
-        Run(snapshot, [] { return std::uint8_t{' '}; });
-        break;
-      case 5:
-        for (int n = Pick(1, 6); n > 0; --n)
-          snapshot.At(Pick(1, kRows), Pick(1, kColumns)) = {Code(), AnyAttribute()};
-        break;
-      default:
-        break;  // the cells stay, the cursor may move
-    }
-    snapshot.cursorVisible = Pick(0, 3) != 0;
-    snapshot.cursorRow = Pick(0, 5) == 0 ? kRows : Pick(1, kRows);
-    snapshot.cursorColumn = Pick(0, 5) == 0 ? kColumns : Pick(1, kColumns);
-    if (Pick(0, 4) == 0) {
-      snapshot.shapeStart = Pick(0, 8);
-      snapshot.shapeStop = Pick(0, 8);
-    }
-  }
-
-  int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
-
- private:
-  Attribute AnyAttribute() { return static_cast<Attribute>(Pick(0, 255)); }
-  std::uint8_t Code() {
-    switch (Pick(0, 3)) {
-      case 0:
-        return static_cast<std::uint8_t>(Pick(0, 255));
-      case 1:
-        return static_cast<std::uint8_t>(Pick(0xB0, 0xDF));  // box pieces and blocks
-      default:
-        return static_cast<std::uint8_t>(Pick(' ', '~'));
-    }
-  }
-  template <typename NextCode>
-  void Run(Snapshot& snapshot, NextCode next) {
-    const Attribute attribute = AnyAttribute();
-    const int row = Pick(1, kRows);
-    int column = Pick(1, kColumns);
-    for (int n = Pick(1, 40); n > 0 && column <= kColumns; --n) {
-      snapshot.At(row, column++) = {next(), attribute};
-    }
-  }
-
-  std::mt19937 random_;
-};
+using testing::ReadingScreen;
+using testing::ScreenShows;
+using testing::SnapshotEditor;
 
 // What another writer leaves behind without touching a cell: the cursor elsewhere (also by a
 // bare line feed, as output processing is off), its own colours and, on a terminal without
@@ -689,44 +541,6 @@ std::string ForeignStateChange(SnapshotEditor& editor, const TerminalTraits& tra
   return bytes;
 }
 
-// A terminal reading the renderer's bytes: libvterm itself, or libvterm behind the rewriting
-// that shows what tmux, GNU screen or the Linux console (its colours too) make of them.
-struct Reading {
-  const char* name;
-  testing::LineDrawingTable table;
-  bool linuxColours;
-};
-
-constexpr Reading kReadings[] = {
-    {"xterm", testing::LineDrawingTable::Xterm, false},
-    {"tmux", testing::LineDrawingTable::Tmux, false},
-    {"GNU screen", testing::LineDrawingTable::GnuScreen, false},
-    {"Linux console", testing::LineDrawingTable::LinuxConsole, true},
-};
-
-class ReadingScreen {
- public:
-  ReadingScreen(const Reading& reading, const TerminalTraits& traits, int rows, int columns)
-      : screen({rows, columns}, traits.utf8 || reading.table != testing::LineDrawingTable::Xterm),
-        linuxColours_(reading.linuxColours),
-        lineDrawing_(reading.table) {
-    screen.Feed("\x1b[?7l");  // the backend turns autowrap off
-  }
-
-  void Write(std::string_view bytes) {
-    std::string read = lineDrawing_.Rewrite(bytes);
-    if (linuxColours_) read = colours_.Rewrite(read);
-    screen.Feed(read);
-  }
-
-  VtermScreen screen;
-
- private:
-  bool linuxColours_;
-  testing::LinuxConsoleColours colours_;
-  testing::LineDrawingReader lineDrawing_;
-};
-
 TEST(Renderer, EveryTerminalShowsEverySnapshotExactlyWhateverOthersLeftBehind) {
   const TerminalTraits variants[] = {
       {},
@@ -736,7 +550,7 @@ TEST(Renderer, EveryTerminalShowsEverySnapshotExactlyWhateverOthersLeftBehind) {
       {.cursorStyle = CursorStyle::None},
   };
   const std::pair<int, int> sizes[] = {{kRows, kColumns}, {30, 100}, {24, kColumns}, {26, 81}};
-  for (const Reading& reading : kReadings) {
+  for (const testing::Reading& reading : testing::kReadings) {
     for (const auto& [rows, columns] : sizes) {
       for (const TerminalTraits& traits : variants) {
         SCOPED_TRACE(::testing::Message()
@@ -762,77 +576,6 @@ TEST(Renderer, EveryTerminalShowsEverySnapshotExactlyWhateverOthersLeftBehind) {
           if (editor.Pick(0, 2) == 0) terminal.Write(ForeignStateChange(editor, traits, rows));
         }
       }
-    }
-  }
-}
-
-// The screen memory of a Linux console that shows what the emulator shows: the characters,
-// the font positions of ASCII, the attributes in the console's layout, and the cursor.
-ScreenMemory MemoryOf(const VtermScreen& screen) {
-  ScreenMemory memory;
-  memory.rows = screen.Size().rows;
-  memory.columns = screen.Size().columns;
-  memory.cursorRow = screen.Cursor().row;
-  memory.cursorColumn = screen.Cursor().column;
-  for (int row = 1; row <= memory.rows; ++row) {
-    for (int column = 1; column <= memory.columns; ++column) {
-      const ScreenCell cell = screen.CellAt(row, column);
-      memory.characters.push_back(cell.character);
-      memory.glyphs.push_back(cell.character < 0x80 ? static_cast<std::uint8_t>(cell.character)
-                                                    : 0);
-      const int foreground = cell.foreground >= 0 ? PcColourOfAnsi(cell.foreground) : 7;
-      const int background = cell.background >= 0 ? PcColourOfAnsi(cell.background & 7) : 0;
-      memory.attributes.push_back(
-          static_cast<std::uint8_t>(foreground | background << 4 | (cell.blink ? 0x80 : 0)));
-    }
-  }
-  return memory;
-}
-
-// What the kernel and systemd write on the console: status lines in their colours, kernel
-// lines, a clear, text anywhere, and enough line feeds to scroll.
-std::string ForeignOutput(SnapshotEditor& editor, int rows) {
-  switch (editor.Pick(0, 4)) {
-    case 0:
-      return "[\x1b[0;32m  OK  \x1b[0m] Started \x1b[0;1;39mJournal Service\x1b[0m.\n";
-    case 1:
-      return "[   12.345678] random: crng init done\r\n";
-    case 2:
-      return "\x1b[0;1;31m\x1b[2J\x1b[HEmergency";
-    case 3:
-      return "\x1b[" + std::to_string(editor.Pick(1, rows)) + ";" +
-             std::to_string(editor.Pick(1, 90)) + "Hwall: message";
-    default:
-      return std::string(static_cast<std::size_t>(rows), '\n');
-  }
-}
-
-TEST(ScreenMender, MendsWhatOtherWritersSpoilOnAConsoleAndThenStaysQuiet) {
-  const TerminalTraits traits{.cursorStyle = CursorStyle::LinuxConsole};
-  const Reading console = kReadings[3];
-  const std::pair<int, int> sizes[] = {{kRows, kColumns}, {30, 100}, {24, kColumns}};
-  for (const auto& [rows, columns] : sizes) {
-    SCOPED_TRACE(::testing::Message() << rows << "x" << columns);
-    ReadingScreen terminal(console, traits, rows, columns);
-    Renderer renderer(traits);
-    renderer.SetTerminalSize(rows, columns);
-    ScreenMender mender;
-    SnapshotEditor editor(20250101);
-    Snapshot snapshot = BlankSnapshot();
-    for (int step = 0; step < 300; ++step) {
-      editor.Edit(snapshot);
-      terminal.Write(renderer.Render(snapshot));
-      // The program's own drawing wakes the watch as well: nothing to mend.
-      ASSERT_FALSE(mender.Judge(MemoryOf(terminal.screen), snapshot, true)) << "snapshot " << step;
-      if (editor.Pick(0, 1) == 0) terminal.Write(ForeignOutput(editor, rows));
-      int repaints = 0;
-      while (const auto damage = mender.Judge(MemoryOf(terminal.screen), snapshot, true)) {
-        ASSERT_EQ(++repaints, 1) << "snapshot " << step << ": one repaint mends it";
-        renderer.Damage(*damage);
-        terminal.Write(renderer.Render(snapshot));
-      }
-      ASSERT_TRUE(ScreenShows(terminal.screen, snapshot, traits, console.table, false))
-          << "snapshot " << step;
     }
   }
 }

@@ -43,11 +43,10 @@ std::uint8_t ConsoleAttribute(Attribute attribute, bool reverse);
 ScreenDamage CompareScreen(const ScreenMemory& shown, const Snapshot& drawn, bool utf8,
                            bool shifted = false);
 
-// Decides when to draw again what the console shows wrongly, so that what other writers spoil
-// is mended and the program's own drawing, which wakes the watch too, is not drawn again and
-// again: contents already judged are not judged again, so a difference a repaint cannot mend
-// (a glyph the font lacks) costs one repaint, not one per wake. It finds the attributes'
-// layout from the first screen that fits it everywhere.
+// Decides when to draw again what other writers spoilt on the console: each content is judged
+// once, so that neither the program's own drawing nor a difference no repaint mends (a glyph
+// the font lacks) is drawn again at every wake. The attributes' layout is the one the first
+// screen fits everywhere.
 class ScreenMender {
  public:
   // The damage to repaint for this reading of the screen memory; none to leave it.

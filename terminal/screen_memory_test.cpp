@@ -4,7 +4,13 @@
 
 #include <bit>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "terminal/pc_colours.hpp"
+#include "terminal/reading_screen.hpp"
+#include "terminal/renderer.hpp"
+#include "terminal/snapshot_editor.hpp"
 
 namespace halvoren {
 namespace {
@@ -304,6 +310,85 @@ TEST_F(ScreenMemoryTest, TheMenderJudgesEachContentOnce) {
   // Mended, then spoilt again the same way: judged anew.
   EXPECT_FALSE(mender.Judge(read(kShowsTheSnapshot), drawn, true));
   EXPECT_TRUE(mender.Judge(read(spoilt), drawn, true));
+}
+
+using testing::BlankSnapshot;
+using testing::ReadingScreen;
+using testing::ScreenCell;
+using testing::ScreenShows;
+using testing::SnapshotEditor;
+using testing::VtermScreen;
+using CursorStyle = TerminalTraits::CursorStyle;
+
+// The screen memory of a Linux console that shows what the emulator shows: the characters,
+// the font positions of ASCII, the attributes in the console's layout, and the cursor.
+ScreenMemory MemoryOf(const VtermScreen& screen) {
+  ScreenMemory memory;
+  memory.rows = screen.Size().rows;
+  memory.columns = screen.Size().columns;
+  memory.cursorRow = screen.Cursor().row;
+  memory.cursorColumn = screen.Cursor().column;
+  for (int row = 1; row <= memory.rows; ++row) {
+    for (int column = 1; column <= memory.columns; ++column) {
+      const ScreenCell cell = screen.CellAt(row, column);
+      memory.characters.push_back(cell.character);
+      memory.glyphs.push_back(cell.character < 0x80 ? static_cast<std::uint8_t>(cell.character)
+                                                    : 0);
+      const int foreground = cell.foreground >= 0 ? PcColourOfAnsi(cell.foreground) : 7;
+      const int background = cell.background >= 0 ? PcColourOfAnsi(cell.background & 7) : 0;
+      memory.attributes.push_back(
+          static_cast<std::uint8_t>(foreground | background << 4 | (cell.blink ? 0x80 : 0)));
+    }
+  }
+  return memory;
+}
+
+// What the kernel and systemd write on the console: status lines in their colours, kernel
+// lines, a clear, text anywhere, and enough line feeds to scroll.
+std::string ForeignOutput(SnapshotEditor& editor, int rows) {
+  switch (editor.Pick(0, 4)) {
+    case 0:
+      return "[\x1b[0;32m  OK  \x1b[0m] Started \x1b[0;1;39mJournal Service\x1b[0m.\n";
+    case 1:
+      return "[   12.345678] random: crng init done\r\n";
+    case 2:
+      return "\x1b[0;1;31m\x1b[2J\x1b[HEmergency";
+    case 3:
+      return "\x1b[" + std::to_string(editor.Pick(1, rows)) + ";" +
+             std::to_string(editor.Pick(1, 90)) + "Hwall: message";
+    default:
+      return std::string(static_cast<std::size_t>(rows), '\n');
+  }
+}
+
+TEST(ScreenMender, MendsWhatOtherWritersSpoilOnAConsoleAndThenStaysQuiet) {
+  const TerminalTraits traits{.cursorStyle = CursorStyle::LinuxConsole};
+  const testing::Reading console = testing::kReadings[3];
+  const std::pair<int, int> sizes[] = {{kRows, kColumns}, {30, 100}, {24, kColumns}};
+  for (const auto& [rows, columns] : sizes) {
+    SCOPED_TRACE(::testing::Message() << rows << "x" << columns);
+    ReadingScreen terminal(console, traits, rows, columns);
+    Renderer renderer(traits);
+    renderer.SetTerminalSize(rows, columns);
+    ScreenMender mender;
+    SnapshotEditor editor(20250101);
+    Snapshot snapshot = BlankSnapshot();
+    for (int step = 0; step < 300; ++step) {
+      editor.Edit(snapshot);
+      terminal.Write(renderer.Render(snapshot));
+      // The program's own drawing wakes the watch as well: nothing to mend.
+      ASSERT_FALSE(mender.Judge(MemoryOf(terminal.screen), snapshot, true)) << "snapshot " << step;
+      if (editor.Pick(0, 1) == 0) terminal.Write(ForeignOutput(editor, rows));
+      int repaints = 0;
+      while (const auto damage = mender.Judge(MemoryOf(terminal.screen), snapshot, true)) {
+        ASSERT_EQ(++repaints, 1) << "snapshot " << step << ": one repaint mends it";
+        renderer.Damage(*damage);
+        terminal.Write(renderer.Render(snapshot));
+      }
+      ASSERT_TRUE(ScreenShows(terminal.screen, snapshot, traits, console.table, false))
+          << "snapshot " << step;
+    }
+  }
 }
 
 }  // namespace

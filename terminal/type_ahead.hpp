@@ -12,12 +12,9 @@ namespace halvoren {
 // and what comes beyond is dropped with one refusal tone for the whole burst, however much
 // arrives (a paste of a megabyte, a key held down).
 //
-// While the program refuses keys it takes one per refusal tone, about 57 ms apart, and a key
-// held down repeats every 25 to 40 ms: the type-ahead would stay full of the held key, and every
-// one of them would still be refused after the key was let go. So while a refusal tone sounds
-// the same key again is kept only up to a few: with six of it waiting and one in hand, the last
-// refusal ends at most 8 x 57 ms = 456 ms after the release, within half a second. Another key
-// (the next one typed after the release) still finds room.
+// A key held down repeats faster than the refusal tones take keys, so while a tone sounds the
+// same key is kept only a few times: its refusals end soon after the release, and the next key
+// still finds room.
 class TypeAhead {
  public:
   // The PC's buffer holds 15 keys, and the key in hand makes 16.

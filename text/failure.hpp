@@ -15,8 +15,8 @@ inline constexpr int kTooManyTemporaryTexts = 16;
 // The message text of an error code, as the fatal report shows it.
 std::string_view ErrorMessage(int code);
 
-// Where a failure was raised. (std::source_location would do, but clang before 15 cannot build
-// libstdc++'s; the builtins behind it work everywhere.)
+// Where a failure was raised: the builtins, as clang before 15 cannot build libstdc++'s
+// std::source_location.
 struct SourcePlace {
   const char* file = "";
   unsigned line = 0;

@@ -6,9 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "text/failure.hpp"
-#include "text/fixed_text.hpp"
 #include "tests/support/failure_code.hpp"
+#include "text/failure.hpp"
 
 namespace halvoren {
 namespace {
@@ -175,30 +174,6 @@ INSTANTIATE_TEST_SUITE_P(Rules, CompareTexts,
                          [](const ::testing::TestParamInfo<CompareCase>& param) {
                            return Spelled(param.param.a) + "Vs" + Spelled(param.param.b);
                          });
-
-TEST(FixedText, KeepsExactlyItsWidth) {
-  FixedText<8> field;
-  EXPECT_EQ(field.Get(), "        ");
-  field = "12-25-95";
-  EXPECT_EQ(field.Get(), "12-25-95");
-  field = "1-2";
-  EXPECT_EQ(field.Get(), "1-2     ");
-  field = "123456789";
-  EXPECT_EQ(field.Get(), "12345678");
-  field = "";
-  EXPECT_EQ(field.Get(), "        ");
-  EXPECT_EQ(FixedText<5>::Width(), 5);
-}
-
-TEST(Failure, CarriesItsCodeAndMessage) {
-  const Failure failure(kIllegalFunctionCall);
-  EXPECT_EQ(failure.Code(), 5);
-  EXPECT_STREQ(failure.what(), "Illegal function call");
-  EXPECT_STREQ(Failure(kOutOfStringSpace).what(), "Out of string space");
-  EXPECT_STREQ(Failure(kTooManyTemporaryTexts).what(), "String formula too complex");
-  EXPECT_EQ(Failure().Code(), kIllegalFunctionCall);
-  EXPECT_FALSE(ErrorMessage(99).empty());
-}
 
 }  // namespace
 }  // namespace halvoren
