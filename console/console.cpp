@@ -4,8 +4,9 @@
 #include <cmath>
 #include <utility>
 
-#include "text/failure.hpp"
 #include "console/keys.hpp"
+#include "console/refusal_tone.hpp"
+#include "text/failure.hpp"
 
 namespace halvoren {
 
@@ -22,7 +23,15 @@ std::chrono::microseconds ToneLength(long long units) {
   return std::chrono::microseconds(std::llround(seconds * 1e6));
 }
 
+long long UnitsOf(double ticks) {
+  return std::llround(ticks * kUnitsPerTick);
+}
+
 }  // namespace
+
+std::chrono::microseconds RefusalToneLength() {
+  return ToneLength(UnitsOf(static_cast<double>(kRefusalDuration)));
+}
 
 bool IsRecognisedExtendedKey(int scanCode) {
   const auto in = [scanCode](int low, int high) { return scanCode >= low && scanCode <= high; };
@@ -178,7 +187,7 @@ void Console::Tone(int frequency, float duration) {
   if (frequency < 0 || (frequency > 0 && frequency < kLowestFrequency)) {
     throw Failure(kIllegalFunctionCall);
   }
-  const long long units = std::llround(ticks * kUnitsPerTick);
+  const long long units = UnitsOf(ticks);
   if (units == 0) return;
   const std::chrono::microseconds length = ToneLength(units);
   if (frequency > 0) backend_.StartTone(frequency, length);

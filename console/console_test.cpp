@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "console/keys.hpp"
+#include "console/refusal_tone.hpp"
 #include "tests/support/failure_code.hpp"
 #include "tests/support/fake_backend.hpp"
 #include "text/failure.hpp"
@@ -447,6 +448,15 @@ TEST_F(ConsoleTest, SecondRefusalToneWaitsForTheFirst) {
   EXPECT_EQ(backend.Sounds()[1].at - TimePoint{}, kRefusalLength);
   EXPECT_EQ(backend.SnapshotsShown(), 1);  // the screen is shown before the wait
   EXPECT_EQ(backend.LastShown().At(1, 1).code, 't');
+}
+
+// The backend's own refusal (a burst beyond the type-ahead) sounds as long as the editor's.
+TEST_F(ConsoleTest, TheRefusalToneIs900HzForOneTickAndItsLengthIsTheOneToneSounds) {
+  console.Tone(kRefusalFrequency, kRefusalDuration);
+  ASSERT_EQ(backend.Sounds().size(), 1u);
+  EXPECT_EQ(backend.Sounds()[0].frequency, 900);
+  EXPECT_EQ(backend.Sounds()[0].length, kRefusalLength);
+  EXPECT_EQ(RefusalToneLength(), kRefusalLength);
 }
 
 TEST_F(ConsoleTest, ToneAfterTheFirstHasEndedDoesNotWait) {

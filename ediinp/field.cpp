@@ -2,14 +2,9 @@
 
 #include <optional>
 
+#include "console/refusal_tone.hpp"
+
 namespace halvoren {
-
-namespace {
-
-constexpr int kRefusalFrequency = 900;
-constexpr float kRefusalDuration = 1;
-
-}  // namespace
 
 void Field::MoveCursor(int column) {
   cursorColumn = column;

@@ -10,13 +10,12 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <stdexcept>
-#include <string>
 #include <string_view>
 #include <vector>
 
+#include "posix/proc_stat_posix.hpp"
 #include "posix/speaker_posix.hpp"
 
 namespace halvoren {
@@ -145,32 +144,6 @@ void RestoreInHandler() {
 bool TerminalHungUp(int fd) {
   termios modes{};
   return fd >= 0 && tcgetattr(fd, &modes) != 0 && errno == EIO;
-}
-
-// The parent of another process, from /proc; 0 when it cannot be read. Read with a buffer of
-// its own: the parent comes early in the line, after the name, which is at most 16 characters
-// (but may hold spaces and parentheses), so the last ")" of the first bytes ends it.
-pid_t ParentOf(pid_t pid) {
-  char path[32];
-  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
-  char line[256];
-  const ssize_t length = read(fd, line, sizeof line - 1);
-  close(fd);
-  if (length <= 0) return 0;
-  const std::string_view stat(line, static_cast<std::size_t>(length));
-  const std::size_t nameEnd = stat.rfind(')');
-  if (nameEnd == std::string_view::npos) return 0;
-  std::string_view rest = stat.substr(nameEnd + 1);  // " S 1234 ..."
-  const std::size_t parentStart = rest.find_first_of("0123456789");
-  if (parentStart == std::string_view::npos) return 0;
-  pid_t parent = 0;
-  for (char c : rest.substr(parentStart)) {
-    if (c < '0' || c > '9') break;
-    parent = parent * 10 + (c - '0');
-  }
-  return parent;
 }
 
 void SetDisposition(int signal, void (*handler)(int), int flags) {

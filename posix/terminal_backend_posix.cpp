@@ -9,6 +9,9 @@
 #include <cstring>
 #include <utility>
 
+#include "console/refusal_tone.hpp"
+#include "posix/keyboard_terminal_backend_posix.hpp"
+#include "posix/redirected_stream_backend_posix.hpp"
 #include "text/failure.hpp"
 
 namespace halvoren {
@@ -21,13 +24,6 @@ constexpr std::string_view kBell = "\x07";
 // at most for the terminal to take it, and the modes this long for the output to drain.
 constexpr std::chrono::milliseconds kMostWaitForTheReset{40};
 constexpr std::chrono::milliseconds kMostWaitForTheDrain{40};
-
-// Reads of the terminal per look for keys: up to 64 KiB, so that a megabyte pasted is taken
-// (and dropped) in a few dozen looks, not in hundreds of refusal tones.
-constexpr int kMostBitesPerRead = 16;
-// The tone for keys the type-ahead had no room for: the field editor's refusal tone.
-constexpr int kRefusalFrequency = 900;
-constexpr std::chrono::milliseconds kRefusalLength{57};
 
 bool LocaleIsUtf8() {
   return LocaleNamesUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
@@ -59,10 +55,9 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open() {
   const char* term = std::getenv("TERM");
   const std::string_view termName = term != nullptr ? term : "";
   const TerminalTraits traits = TraitsForTerm(termName, LocaleIsUtf8());
-  std::unique_ptr<TerminalBackend> backend(
-      new TerminalBackend(std::move(tty), traits, TakeOverModesForTerm(termName)));
-  backend->TakeOver();
-  return backend;
+  const TakeOverModes modes = TakeOverModesForTerm(termName);
+  if (tty.Redirected()) return RedirectedStreamBackend::Open(std::move(tty), traits, modes);
+  return KeyboardTerminalBackend::Open(std::move(tty), traits, modes);
 }
 
 TerminalBackend::TerminalBackend(Tty tty, TerminalTraits traits, TakeOverModes modes)
@@ -76,18 +71,19 @@ TerminalBackend::~TerminalBackend() {
   Restore();
 }
 
-void TerminalBackend::TakeOver() {
+void TerminalBackend::TakeOver(bool askTheTerminal) {
   // The handlers know how to restore before the terminal has anything to restore.
   ArmEmergencyRestore();
   if (!tty_.EnterRawMode(Tty::TypedBefore::Drop)) {
     restored_ = true;
-    throw FatalFailure("halvoren cannot put the terminal into raw mode");
+    throw FatalFailure("cannot put the terminal into raw mode");
   }
-  // Only a terminal that is also the keyboard can answer a query.
-  Write(SetupSequence(renderer_.Traits(), !tty_.Redirected(), takeOverModes_));
+  Write(SetupSequence(renderer_.Traits(), askTheTerminal, takeOverModes_));
   TakeSize();
-  // Other writers share a virtual console (the kernel, systemd): its screen memory tells.
-  if (!tty_.Redirected()) screenMemory_ = ScreenMemoryWatch::Open(tty_.OutputFd());
+}
+
+void TerminalBackend::WatchScreenMemory() {
+  screenMemory_ = ScreenMemoryWatch::Open(tty_.OutputFd());
 }
 
 void TerminalBackend::MendScreen() {
@@ -172,22 +168,6 @@ void TerminalBackend::HandleSignalEvents() {
   if (repaint) RepaintLastShown();
 }
 
-void TerminalBackend::ReadInput() {
-  // A stream is read byte by byte and only up to the end of a key: what the program does not
-  // take stays in the stream for whoever reads it next.
-  if (tty_.Redirected()) {
-    while (!inputEnded_ && !keys_.Ready() && ReadSome(1)) {
-    }
-    return;
-  }
-  // A terminal is read as far as it has bytes, in bites, up to a bound per call, so that a
-  // flood is taken (and what the type-ahead has no room for dropped) at once, and the keys
-  // already read are handed on in between.
-  for (int bite = 0; bite < kMostBitesPerRead && !inputEnded_ && ReadSome(Tty::kMostPerRead);
-       ++bite) {
-  }
-}
-
 bool TerminalBackend::ReadSome(std::size_t most) {
   std::string bytes;
   const Tty::ReadResult result = tty_.ReadAvailable(bytes, most);
@@ -201,14 +181,7 @@ bool TerminalBackend::ReadSome(std::size_t most) {
 }
 
 void TerminalBackend::SoundDueRefusal() {
-  if (keys_.TakeToneDue()) StartTone(kRefusalFrequency, kRefusalLength);
-}
-
-void TerminalBackend::EndOfInput() {
-  // A terminal that hangs up takes its screen along; a stream that ends leaves the output
-  // there for the program's own way out.
-  if (!tty_.Redirected()) HangUp(InputEnded::Cause::HangUp);
-  throw InputEnded{InputEnded::Cause::InputEnd};
+  if (keys_.TakeToneDue()) StartTone(kRefusalFrequency, RefusalToneLength());
 }
 
 void TerminalBackend::TakeTerminalReplies() {
@@ -250,8 +223,7 @@ void TerminalBackend::SleepUntilInput(std::optional<TimePoint> deadline) {
     const int ready = ppoll(fds, 3, wakeAt ? &timeout : nullptr, nullptr);
     if (ready < 0) {
       if (errno == EINTR) continue;
-      throw FatalFailure(std::string("halvoren cannot wait for the terminal: ") +
-                         std::strerror(errno));
+      throw FatalFailure(std::string("cannot wait for the terminal: ") + std::strerror(errno));
     }
     if (ready == 0) return;  // the deadline, or the end of an Esc's wait
     if (fds[2].revents & (POLLERR | POLLHUP | POLLNVAL)) screenMemory_.reset();
@@ -289,13 +261,6 @@ void TerminalBackend::SleepWatchingTheScreen(TimePoint until) {
     const bool failed = ppoll(fds, 2, &timeout, nullptr) < 0 && errno != EINTR;
     if (failed || (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL))) screenMemory_.reset();
   }
-}
-
-std::string TerminalBackend::Name() const {
-  if (tty_.Redirected()) return "standard input";
-  char name[256];
-  if (ttyname_r(tty_.InputFd(), name, sizeof name) != 0) return "the terminal";
-  return name;
 }
 
 TimePoint TerminalBackend::Now() {

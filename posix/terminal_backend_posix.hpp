@@ -1,13 +1,13 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/console_backend.hpp"
-#include "text/failure.hpp"
 #include "posix/signals_posix.hpp"
 #include "posix/speaker_posix.hpp"
 #include "posix/tty_posix.hpp"
@@ -16,18 +16,21 @@
 #include "terminal/renderer.hpp"
 #include "terminal/screen_memory.hpp"
 #include "terminal/take_over.hpp"
+#include "text/failure.hpp"
 
 namespace halvoren {
 
-// The console's backend on a POSIX terminal: the controlling terminal as the display, keyboard
-// and speaker; or, where standard input is no terminal, the redirected form: keys decoded from
-// the bytes of standard input as if a terminal had sent them, the screen to standard output. The
-// end of the input, like a hang-up, throws InputEnded once the keys read before it are handed
-// out.
+// The console's backend on a POSIX terminal, in one of two forms: the controlling terminal as
+// the display, keyboard and speaker (KeyboardTerminalBackend); or, where standard input is no
+// terminal, keys decoded from the bytes of standard input as if a terminal had sent them, the
+// screen to standard output (RedirectedStreamBackend). What both share is here: the screen, the
+// tone, the waits, the signals and the way out. The end of the input, like a hang-up, throws
+// InputEnded once the keys read before it are handed out.
 class TerminalBackend : public ConsoleBackend {
  public:
-  // Takes over the terminal: raw mode, the setup, the signal handlers. Throws FatalFailure
-  // when there is no terminal and no readable standard input.
+  // Takes over the terminal in the form that standard input calls for: raw mode, the setup, the
+  // signal handlers. Throws FatalFailure when there is no terminal and no readable standard
+  // input.
   static std::unique_ptr<TerminalBackend> Open();
   ~TerminalBackend() override;
 
@@ -47,18 +50,39 @@ class TerminalBackend : public ConsoleBackend {
 
   const TerminalTraits& Traits() const { return renderer_.Traits(); }
   // Keys come from a redirected standard input, not from a keyboard on a terminal.
-  bool Redirected() const { return tty_.Redirected(); }
+  virtual bool Redirected() const = 0;
   // The terminal's device, "/dev/tty1"; "standard input" in the redirected form.
-  std::string Name() const;
+  virtual std::string Name() const = 0;
   // The terminal's size as last seen (at the start or after a resize); 0 when unknown (an
   // output that is no terminal).
   int Rows() const { return rows_; }
   int Columns() const { return columns_; }
 
- private:
+ protected:
   TerminalBackend(Tty tty, TerminalTraits traits, TakeOverModes modes);
 
-  void TakeOver();
+  // Arms the emergency restore, enters raw mode and sends the setup, asking the terminal about
+  // synchronized output when it can answer; takes the size. Throws FatalFailure when the
+  // terminal does not take raw mode.
+  void TakeOver(bool askTheTerminal);
+  // Watches the virtual console's screen memory, where there is one, to mend what other
+  // writers change of the screen.
+  void WatchScreenMemory();
+
+  // Reads what the input has for the keys, as far as the form reads at one look.
+  virtual void ReadInput() = 0;
+  // What the end of the input is, once its keys are handed out: throws InputEnded.
+  [[noreturn]] virtual void EndOfInput() = 0;
+
+  // Reads at most `most` bytes that are there and takes their keys; false when none came.
+  bool ReadSome(std::size_t most);
+  bool KeyReady() const { return keys_.Ready(); }
+  bool InputHasEnded() const { return inputEnded_; }
+  const Tty& Terminal() const { return tty_; }
+  // Hands the terminal back and throws InputEnded: nothing more can be written.
+  [[noreturn]] void HangUp(InputEnded::Cause cause);
+
+ private:
   // Asks the terminal's size and tells the renderer.
   void TakeSize();
   void ArmEmergencyRestore();
@@ -69,15 +93,10 @@ class TerminalBackend : public ConsoleBackend {
   void MendScreen();
   // Waits until the moment, waking to mend the screen whenever its memory changes.
   void SleepWatchingTheScreen(TimePoint until);
-  void ReadInput();
-  // Reads at most `most` bytes that are there and takes their keys; false when none came.
-  bool ReadSome(std::size_t most);
   // Sounds the refusal of a burst of keys the type-ahead had no room for.
   void SoundDueRefusal();
   void TakeTerminalReplies();
   void Write(std::string_view bytes);
-  [[noreturn]] void HangUp(InputEnded::Cause cause);
-  [[noreturn]] void EndOfInput();
 
   Tty tty_;
   SignalWatch signals_;

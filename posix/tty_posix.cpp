@@ -100,13 +100,16 @@ Tty Tty::OpenControlling() {
       // A terminal on standard input that is not our controlling one (after setsid, say).
       input = output = STDIN_FILENO;
     } else {
-      throw FatalFailure("halvoren needs a terminal");
+      throw FatalFailure(
+          "no terminal: standard input is neither a terminal nor readable, and there is no "
+          "controlling terminal");
     }
   }
   termios saved{};
   if (tcgetattr(input, &saved) != 0) {
+    const int error = errno;
     if (owns) close(input);
-    throw FatalFailure("halvoren needs a terminal");
+    throw FatalFailure(std::string("cannot read the terminal's modes: ") + std::strerror(error));
   }
   return Tty(input, output, owns, saved);
 }

@@ -1,9 +1,14 @@
 #include "posix/tty_posix.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <functional>
+#include <string>
+
+#include "posix/backend_under_test.hpp"
 
 namespace halvoren {
 namespace {
@@ -66,6 +71,26 @@ TEST(SameModes, TellsApartModesThatDifferInAnyOneField) {
     EXPECT_FALSE(SameModes(changed, base)) << c.field;
     EXPECT_FALSE(SameModes(base, changed)) << c.field;
   }
+}
+
+TEST(TtyOpen, NoTerminalAndNoReadableInputIsFatal) {
+  int output[2];
+  ASSERT_EQ(pipe(output), 0);
+  const int writeOnly = open("/dev/null", O_WRONLY);
+  for (int input : {-1, writeOnly}) {
+    const pid_t pid = testing::RunWithoutTerminal(input, output[1], [] {
+      Tty::Open();
+      return 0;
+    });
+    EXPECT_EQ(testing::ExitStatusOf(pid), 42) << input;
+  }
+  close(writeOnly);
+  close(output[1]);
+  const std::string fatal = testing::Marker(
+      "fatal no terminal: standard input is neither a terminal nor readable, and there is no "
+      "controlling terminal");
+  EXPECT_EQ(testing::ReadToTheEnd(output[0]), fatal + fatal);
+  close(output[0]);
 }
 
 }  // namespace
