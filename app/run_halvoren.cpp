@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "app/error_trap.hpp"
+#include "app/error_screen.hpp"
 #include "app/program.hpp"
 #include "app/run_record.hpp"
 #include "clock/local_clock.hpp"

@@ -36,22 +36,6 @@ std::string Seconds(std::chrono::seconds span) {
 
 }  // namespace
 
-const char* StageName(Stage stage) {
-  switch (stage) {
-    case Stage::DateStep:
-      return "date step";
-    case Stage::TimeStep:
-      return "time step";
-    case Stage::ErrorScreen:
-      return "error screen";
-    case Stage::Finish:
-      return "finish";
-    case Stage::Report:
-      return "report";
-  }
-  return "?";
-}
-
 void RunRecord::Record(LogPriority priority, const std::string& line) {
   log_.Record(priority, line);
 }

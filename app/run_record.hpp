@@ -6,17 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "app/stage.hpp"
 #include "clock/clock_device.hpp"
 #include "clock/hardware_clock.hpp"
 #include "clock/system_log.hpp"
 #include "text/failure.hpp"
 
 namespace halvoren {
-
-// Where the program stood when something happened.
-enum class Stage { DateStep, TimeStep, ErrorScreen, Finish, Report };
-// The stage as the record says it: "date step", "error screen".
-const char* StageName(Stage stage);
 
 // The story of one run: a line in the system log for everything done to the clock and for
 // the way the run ended, and the few lines that standard error gets once the terminal is back
