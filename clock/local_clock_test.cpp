@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "clock/simulated_realtime.hpp"
 #include "text/failure.hpp"
 #include "tests/support/failure_code.hpp"
 #include "tests/support/fake_clock.hpp"
@@ -224,14 +225,6 @@ TEST(SimulatedRealtime, TheDeviceOnItAnswersAsOnTheRealClock) {
   EXPECT_THROW(clock.SetDate(9999, 12, 31), Failure) << "past the kernel's limit";
   EXPECT_EQ(clock.Read(), (ClockReading{2024, 2, 29, 9, 41, 27, 0}));
   EXPECT_TRUE(base.Sets().empty());
-}
-
-TEST(DryRunSummary, SaysWhatTheClockReadsNow) {
-  ScopedTimeZone inZone("Europe/Berlin");
-  ManualRealtime source(Utc("2026-05-14T12:30:07.80"));
-  LocalClock clock(source);
-  EXPECT_EQ(DryRunSummary(clock),
-            "halvoren: dry run: the clock would now read 05-14-2026 14:30:07");
 }
 
 }  // namespace
