@@ -40,7 +40,7 @@ class RunRecord {
   void Started(std::string terminal);
   // A step handed its field to the clock: the clock before and after, in local time.
   void ClockSet(Stage step, const ClockReading& before, const ClockReading& after);
-  // A step's field was accepted as it was filled from the clock: nothing set.
+  // A step's field was committed as it was filled from the clock: nothing set.
   void ConfirmedUnchanged(Stage step, const ClockReading& now);
   void HardwareClockWritten(const HardwareClockWrite& write);
   void AnsweredN();

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "clock/simulated_realtime.hpp"
-#include "text/failure.hpp"
 #include "tests/support/failure_code.hpp"
 #include "tests/support/fake_clock.hpp"
+#include "text/failure.hpp"
 
 namespace halvoren {
 namespace {
