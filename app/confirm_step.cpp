@@ -10,18 +10,6 @@ constexpr int kMessageColumn = 14;
 constexpr int kVisible = 1;
 constexpr int kHidden = 0;
 
-bool Holds(const PartCheck& check, const Text& part) {
-  switch (check.kind) {
-    case PartCheck::Kind::NotBlank:
-      return part != Spaces(Length(part));
-    case PartCheck::Kind::AtMost:
-      return CompareText(part, check.bound) <= 0;
-    case PartCheck::Kind::AtLeast:
-      return CompareText(part, check.bound) >= 0;
-  }
-  return false;
-}
-
 }  // namespace
 
 void Program::ConfirmDate() {
@@ -33,29 +21,23 @@ void Program::ConfirmTime() {
   ConfirmStep(TimeStep(), &MainModuleState::timeField);
 }
 
-// A field accepted exactly as it was filled from the clock confirms the clock as it runs: a
+// A field committed exactly as it was filled from the clock confirms the clock as it runs: a
 // set would put it back by the seconds it has run since, and by a day when midnight passed
 // while the field was up. The hardware clock is written either way: the time is confirmed.
-void Program::Accept(const StepTable& step, const Text& field, const Text& prefill) {
+void Program::Commit(const StepTable& step, const Text& field, const std::vector<Text>& parts,
+                     const Text& prefill) {
   const ClockReading before = clock_.Read();
   if (field == prefill) {
     record_.ConfirmedUnchanged(stage_, before);
   } else {
-    step.accept(clock_, state_, field);
+    step.setClock(clock_, field, parts);
     record_.ClockSet(stage_, before, clock_.Read());
   }
   record_.HardwareClockWritten(hardwareClock_.WriteSystemTime());
 }
 
-bool Program::Accepts(const StepTable& step) const {
-  for (const PartCheck& check : step.checks) {
-    if (!Holds(check, state_.*(step.parts[check.part].variable))) return false;
-  }
-  return true;
-}
-
 // One attempt after another, each from a fresh frame and a fresh reading of the clock, until
-// the field passes its tests and goes to the clock.
+// the field passes its checks and is committed.
 template <typename FieldText>
 void Program::ConfirmStep(const StepTable& step, FieldText MainModuleState::*field) {
   for (;;) {
@@ -76,28 +58,29 @@ void Program::ConfirmStep(const StepTable& step, FieldText MainModuleState::*fie
     state_.workText.clear();
 
     const Text& text = (state_.*field).Get();
-    for (const FieldPart& part : step.parts) {
-      state_.*(part.variable) = MiddleChars(text, part.start, part.width);
+    const FieldCheck check = CheckField(step, text);
+    for (std::size_t i = 0; i < step.parts.size(); ++i) {
+      state_.*(step.parts[i].variable) = check.parts[i];
     }
-    if (Accepts(step)) {
-      Accept(step, text, prefill);
+    if (check.Passes()) {
+      Commit(step, text, check.parts, prefill);
       return;
     }
 
     console_.Beep();
-    console_.Locate(step.firstMessageRow, kMessageColumn, kHidden);
-    console_.PrintLine(step.firstMessage);
-    console_.Locate(step.secondMessageRow, kMessageColumn, kHidden);
-    console_.PrintLine(step.secondMessage);
+    for (const StepMessage& message : check.messages) {
+      console_.Locate(message.row, kMessageColumn, kHidden);
+      console_.PrintLine(message.text);
+    }
     state_.keyText = UpperCased(console_.WaitKey());
     if (step.answerNEnds && state_.keyText == "N") {
       record_.AnsweredN();
       EndProgram();
     }
-    console_.Locate(step.firstMessageRow, 1);
-    console_.PrintLine(Spaces(78));
-    console_.Locate(step.secondMessageRow, 1);
-    console_.PrintLine(Spaces(78));
+    for (const StepMessage& message : check.messages) {
+      console_.Locate(message.row, 1);
+      console_.PrintLine(Spaces(78));
+    }
   }
 }
 

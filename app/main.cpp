@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/dry_run_platform.hpp"
 #include "app/options.hpp"
 #include "app/run_halvoren.hpp"
+#include "app/run_record.hpp"
 #include "posix/capability_posix.hpp"
 #include "posix/clock_posix.hpp"
 #include "posix/rtc_posix.hpp"
@@ -51,7 +54,8 @@ class PosixPlatform : public Platform {
 int Print(const char* text) {
   if (std::fputs(text, stdout) != EOF && std::fflush(stdout) == 0) return 0;
   const int error = errno;
-  std::fprintf(stderr, "halvoren: write error: %s\n", std::strerror(error));
+  const std::string line = StandardErrorLine(std::string("write error: ") + std::strerror(error));
+  std::fprintf(stderr, "%s\n", line.c_str());
   return 1;
 }
 
@@ -66,12 +70,18 @@ int main(int argc, char** argv) {
       return halvoren::Print(halvoren::kHelpText);
     case Options::Action::Version:
       return halvoren::Print(halvoren::kVersionText);
-    case Options::Action::Usage:
-      std::fprintf(stderr, "halvoren: %s\n%s", options.usageError.c_str(), halvoren::kUsageText);
+    case Options::Action::Usage: {
+      const std::string line = halvoren::StandardErrorLine(options.usageError);
+      std::fprintf(stderr, "%s\n%s", line.c_str(), halvoren::kUsageText);
       return 2;
+    }
     case Options::Action::Run:
       break;
   }
-  halvoren::PosixPlatform platform;
+  // The one place that tells a dry run from a real one: the machine it runs on.
+  halvoren::PosixPlatform posix;
+  std::optional<halvoren::DryRunPlatform> dryRun;
+  if (options.dryRun) dryRun.emplace(posix);
+  halvoren::Platform& platform = dryRun ? static_cast<halvoren::Platform&>(*dryRun) : posix;
   return halvoren::RunHalvoren(options, platform);
 }

@@ -11,6 +11,8 @@
 
 namespace halvoren {
 
+class RunRecord;
+
 // What a run needs of the machine: the right to set the clock, the terminal, the clocks, the
 // log and standard error. The process entry gives the real ones; tests give fakes.
 class Platform {
@@ -35,6 +37,9 @@ class Platform {
   virtual SystemLog& Log() = 0;
   // One line on standard error.
   virtual void SayOnStandardError(std::string_view line) = 0;
+  // At the end of a run, tells the record what the run comes to on this machine; a real run
+  // has nothing to add.
+  virtual void Summarize(RunRecord&) {}
 };
 
 }  // namespace halvoren

@@ -1,8 +1,17 @@
 #pragma once
 
-#include "app/error_trap.hpp"
+// The error trap, in Program::Run: once the program has first cleared the screen, a Failure
+// raised anywhere in the program (the clock refusing the 30th of February, say) unwinds to the
+// trap, which shows the error screen (error_screen.hpp) and, after a key, restarts the program
+// from the top with every variable empty again. The restart is the trap's loop, not a call, so
+// a thousand restarts cost what one does. What the trap does not take ends the run
+// (error_screen.hpp says how it is reported).
+
+#include <vector>
+
 #include "app/module_state.hpp"
 #include "app/run_record.hpp"
+#include "app/stage.hpp"
 #include "clock/clock_device.hpp"
 #include "clock/hardware_clock.hpp"
 #include "console/console.hpp"
@@ -12,9 +21,15 @@ namespace halvoren {
 
 struct StepTable;
 
+// The trap's state: armed once the screen is first cleared, and again after each restart.
+// (The error screen shows outside the trap: a failure there is never trapped.)
+struct ErrorTrap {
+  bool armed = false;
+};
+
 // The confirmation program: the title, the date and time steps, the finish, and the error
-// trap that restarts it all after a failure (error_trap.hpp). Each accepted step goes on to the
-// hardware clock, and the record keeps the story.
+// trap that restarts it all after a failure. Each step that passes commits its field: to the
+// clock, then to the hardware clock, and the record keeps the story.
 class Program {
  public:
   Program(Console& console, ClockDevice& clock, HardwareClock& hardwareClock, RunRecord& record)
@@ -37,9 +52,10 @@ class Program {
   // FieldText: the type of the step's field text, FixedText<10> for dateField, <5> for timeField.
   template <typename FieldText>
   void ConfirmStep(const StepTable& step, FieldText MainModuleState::*field);
-  // The field is accepted: to the clock unless it is the prefill, then to the hardware clock.
-  void Accept(const StepTable& step, const Text& field, const Text& prefill);
-  bool Accepts(const StepTable& step) const;
+  // The field passed its checks: to the clock unless it is the prefill, then to the hardware
+  // clock.
+  void Commit(const StepTable& step, const Text& field, const std::vector<Text>& parts,
+              const Text& prefill);
   void RestartProgram();
   [[noreturn]] void EndProgram();
 

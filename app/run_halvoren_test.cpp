@@ -9,82 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/fake_clock.hpp"
-#include "tests/support/fake_hardware_clock.hpp"
-#include "tests/support/screen_text.hpp"
-#include "tests/support/scripted_run.hpp"
+#include "tests/support/fake_platform.hpp"
 
 namespace halvoren {
 namespace {
 
 using std::chrono::seconds;
-using testing::Keys;
-using testing::StoryBackend;
+using testing::FakePlatform;
 using Cause = InputEnded::Cause;
-
-// The keyboard of a test run: when the script is spent, the input ends the given way, or the
-// script has simply run out.
-class EndingBackend : public StoryBackend {
- public:
-  void SleepUntilInput(std::optional<TimePoint> deadline) override {
-    if (KeysLeft() == 0 && end) throw InputEnded{*end};
-    StoryBackend::SleepUntilInput(deadline);
-  }
-  std::optional<Cause> end;
-};
-
-class FakePlatform : public Platform {
- public:
-  FakePlatform() : time(testing::Utc("2026-12-22T10:30:05")) {}
-
-  std::optional<bool> MaySetTheClock() override {
-    ++rightAsked;
-    return right;
-  }
-  ConsoleBackend& OpenTerminal() override {
-    if (noTerminal) throw FatalFailure("halvoren needs a terminal");
-    if (outputGoneAtOnce) throw InputEnded{Cause::OutputGone};
-    opened = true;
-    return backend;
-  }
-  bool Redirected() const override { return redirected; }
-  std::string TerminalName() const override { return redirected ? "standard input" : "/dev/pts/3"; }
-  void RestoreTerminal() override { restored = opened; }
-  RealtimeSource& SystemTime() override { return time; }
-  RtcDevice& HardwareClockDevice() override { return rtc; }
-  AdjtimeFile& Adjtime() override { return adjtime; }
-  SystemLog& Log() override { return log; }
-  void SayOnStandardError(std::string_view line) override { standardError.emplace_back(line); }
-
-  // The run with these options and keys; its status.
-  int Run(std::vector<std::string> arguments, std::string_view keys) {
-    backend.Type(Keys(keys));
-    return RunHalvoren(ParseOptions(arguments), *this);
-  }
-  bool ScreenShows(const std::string& text) const {
-    for (int row = 1; row <= kRows; ++row) {
-      if (testing::RowText(backend.LastShown(), row).find(text) != std::string::npos) {
-        return true;
-      }
-    }
-    return false;
-  }
-
-  testing::ScopedTimeZone utc{"UTC"};
-  std::optional<bool> right = true;
-  bool noTerminal = false;
-  bool outputGoneAtOnce = false;
-  bool redirected = false;
-  EndingBackend backend;
-  testing::ManualRealtime time;
-  testing::FakeRtc rtc;
-  testing::FakeAdjtime adjtime;
-  testing::RecordingLog log;
-  std::vector<std::string> standardError;
-  int rightAsked = 0;
-  bool opened = false;
-  bool restored = false;
-};
 
 const std::string kMissingRight =
     "halvoren: cannot set the clock: the CAP_SYS_TIME capability is missing (it needs root or "
@@ -233,7 +165,7 @@ TEST(RunHalvoren, WithoutATerminalNothingIsDrawnAndTheLineSaysWhy) {
     bool noTerminal;
     const char* said;
   } cases[] = {
-      {true, "halvoren: halvoren needs a terminal; nothing was shown, nothing was set"},
+      {true, "halvoren: standard input is not a terminal; nothing was shown, nothing was set"},
       {false,
        "halvoren: the output went away before anything was shown; nothing was shown, nothing "
        "was set"},
@@ -246,24 +178,6 @@ TEST(RunHalvoren, WithoutATerminalNothingIsDrawnAndTheLineSaysWhy) {
     EXPECT_EQ(platform.standardError, std::vector<std::string>{c.said});
     EXPECT_EQ(platform.log.lines.size(), 1u);
   }
-}
-
-// A dry run touches neither clock, logs nothing, and says at the end what the hardware clock
-// would have been given, and what the clock would read.
-TEST(RunHalvoren, ADryRunTouchesNoClockAndLogsNothing) {
-  FakePlatform platform;
-  platform.adjtime.file = {0, "0 0 0\n0\nLOCAL\n"};
-  EXPECT_EQ(platform.Run({"--dry-run"}, "{CtrlY}05-14-2026{Enter}{CtrlY}14:30{Enter}x"), 0);
-  EXPECT_TRUE(platform.time.Sets().empty());
-  EXPECT_EQ(platform.rtc.attempts, 0);
-  EXPECT_TRUE(platform.log.lines.empty()) << platform.log.lines.front();
-  EXPECT_EQ(platform.standardError,
-            (std::vector<std::string>{
-                "halvoren: dry run: the hardware clock /dev/rtc0 would have been set to "
-                "2026-05-14 10:30:05 local time",
-                "halvoren: dry run: the hardware clock /dev/rtc0 would have been set to "
-                "2026-05-14 14:30:00 local time",
-                "halvoren: dry run: the clock would now read 05-14-2026 14:30:00"}));
 }
 
 TEST(RunHalvoren, ARealRunWritesTheHardwareClockAndLogsItAll) {

@@ -5,8 +5,6 @@
 namespace halvoren {
 namespace {
 
-constexpr const char* kProgram = "halvoren: ";
-
 // "at the time step", "on the error screen"
 std::string Where(Stage stage) {
   return std::string(stage == Stage::ErrorScreen ? "on the " : "at the ") + StageName(stage);
@@ -29,6 +27,14 @@ std::string HardwareTime(const HardwareClockWrite& w) {
   return DateAndTime(w.fields) + (w.timeScale == RtcTimeScale::Utc ? " UTC" : " local time");
 }
 
+// "05-14-2026 14:30:07", as the fields show the date and time
+std::string FieldsText(const ClockReading& r) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d %02d:%02d:%02d", r.month, r.day, r.year, r.hour,
+                r.minute, r.second);
+  return text;
+}
+
 std::string Seconds(std::chrono::seconds span) {
   const long long count = span.count();
   return std::to_string(count) + (count == 1 ? " second" : " seconds");
@@ -36,20 +42,13 @@ std::string Seconds(std::chrono::seconds span) {
 
 }  // namespace
 
-const char* StageName(Stage stage) {
-  switch (stage) {
-    case Stage::DateStep:
-      return "date step";
-    case Stage::TimeStep:
-      return "time step";
-    case Stage::ErrorScreen:
-      return "error screen";
-    case Stage::Finish:
-      return "finish";
-    case Stage::Report:
-      return "report";
-  }
-  return "?";
+std::string StandardErrorLine(std::string_view said) {
+  return "halvoren: " + std::string(said);
+}
+
+std::string PermissionDeniedReport(const ClockPermissionDenied& denied) {
+  return std::string(denied.what()) +
+         "; the date and time were left as they are (halvoren --dry-run tries it without them)";
 }
 
 void RunRecord::Record(LogPriority priority, const std::string& line) {
@@ -65,13 +64,13 @@ void RunRecord::MissingRight() {
       "cannot set the clock: the CAP_SYS_TIME capability is missing (it needs root or that "
       "capability); nothing was shown, nothing was set";
   Record(LogPriority::Error, line);
-  notes_.push_back(kProgram + line + "; halvoren --dry-run tries it without");
+  notes_.push_back(StandardErrorLine(line + "; halvoren --dry-run tries it without"));
 }
 
 void RunRecord::NoTerminal(std::string_view why) {
   const std::string line = std::string(why) + "; nothing was shown, nothing was set";
   Record(LogPriority::Error, line);
-  notes_.push_back(kProgram + line);
+  notes_.push_back(StandardErrorLine(line));
 }
 
 void RunRecord::Started(std::string terminal) {
@@ -91,16 +90,12 @@ void RunRecord::ConfirmedUnchanged(Stage step, const ClockReading& now) {
 }
 
 void RunRecord::HardwareClockWritten(const HardwareClockWrite& write) {
-  lastHardwareClockWrite_ = write;
+  hardwareClockWrites_.push_back(write);
   using Result = HardwareClockWrite::Result;
   switch (write.result) {
     case Result::Written:
       Record(LogPriority::Info,
              "hardware clock " + write.device + " set to " + HardwareTime(write));
-      if (setting_.dryRun) {
-        notes_.push_back(std::string(kProgram) + "dry run: the hardware clock " + write.device +
-                         " would have been set to " + HardwareTime(write));
-      }
       return;
     case Result::NoDevice:
       Record(LogPriority::Warning, "hardware clock not set: there is none (" + write.problem + ")");
@@ -118,7 +113,7 @@ void RunRecord::AnsweredN() {
 
 void RunRecord::Failed(std::string_view reason, bool plainly) {
   Record(LogPriority::Error, "ended by a failure: " + std::string(reason) + OnTerminal());
-  if (plainly) notes_.push_back(kProgram + std::string(reason));
+  if (plainly) notes_.push_back(StandardErrorLine(reason));
 }
 
 void RunRecord::Ended(InputEnded::Cause cause, Stage stage) {
@@ -143,25 +138,49 @@ void RunRecord::Ended(InputEnded::Cause cause, Stage stage) {
       what + (atTheFinish ? "; the date and time were confirmed" : "; nothing more was set");
   Record(atTheFinish ? LogPriority::Info : LogPriority::Warning, line + OnTerminal());
   // At the finish the input may end as a key would: only the timeout is worth a word there.
-  if (!atTheFinish || cause == InputEnded::Cause::NoKeyInTime) notes_.push_back(kProgram + line);
+  if (!atTheFinish || cause == InputEnded::Cause::NoKeyInTime) {
+    notes_.push_back(StandardErrorLine(line));
+  }
 }
 
 void RunRecord::Finished() {
   Record(LogPriority::Info, "finished" + OnTerminal());
 }
 
+void RunRecord::ReportFailed(std::string_view why) {
+  notes_.push_back(StandardErrorLine(why));
+}
+
+void RunRecord::DryRunEnded(const ClockReading& now) {
+  dryRunClock_ = now;
+}
+
+// The hardware clock comes first, then the story of the run, then what a dry run comes to.
+// Every write comes before the notes of the run's end.
 std::vector<std::string> RunRecord::EndNotes() const {
-  std::vector<std::string> notes = notes_;
+  std::vector<std::string> notes;
   // The last write is what the hardware clock holds now: an earlier one that failed was
   // mended by a later one.
-  if (lastHardwareClockWrite_ &&
-      lastHardwareClockWrite_->result != HardwareClockWrite::Result::Written) {
-    const HardwareClockWrite& w = *lastHardwareClockWrite_;
+  if (!hardwareClockWrites_.empty() &&
+      hardwareClockWrites_.back().result != HardwareClockWrite::Result::Written) {
+    const HardwareClockWrite& w = hardwareClockWrites_.back();
     const std::string why = w.result == HardwareClockWrite::Result::NoDevice
                                 ? "there is none (" + w.problem + ")"
                                 : w.problem;
-    notes.insert(notes.begin(), kProgram + std::string("the hardware clock was not set: ") + why +
-                                    "; the system clock holds the confirmed time");
+    notes.push_back(StandardErrorLine("the hardware clock was not set: " + why +
+                                      "; the system clock holds the confirmed time"));
+  }
+  if (dryRunClock_) {
+    for (const HardwareClockWrite& w : hardwareClockWrites_) {
+      if (w.result != HardwareClockWrite::Result::Written) continue;
+      notes.push_back(StandardErrorLine("dry run: the hardware clock " + w.device +
+                                        " would have been set to " + HardwareTime(w)));
+    }
+  }
+  notes.insert(notes.end(), notes_.begin(), notes_.end());
+  if (dryRunClock_) {
+    notes.push_back(
+        StandardErrorLine("dry run: the clock would now read " + FieldsText(*dryRunClock_)));
   }
   return notes;
 }

@@ -6,17 +6,22 @@
 #include <string_view>
 #include <vector>
 
+#include "app/stage.hpp"
 #include "clock/clock_device.hpp"
 #include "clock/hardware_clock.hpp"
+#include "clock/realtime_source.hpp"
 #include "clock/system_log.hpp"
 #include "text/failure.hpp"
 
 namespace halvoren {
 
-// Where the program stood when something happened.
-enum class Stage { DateStep, TimeStep, ErrorScreen, Finish, Report };
-// The stage as the record says it: "date step", "error screen".
-const char* StageName(Stage stage);
+// A line for standard error: "halvoren: " and what is said. Every line the operator reads
+// there is made by this.
+std::string StandardErrorLine(std::string_view said);
+
+// The report of a set refused for want of the right: the cause, and what became of the date
+// and time.
+std::string PermissionDeniedReport(const ClockPermissionDenied& denied);
 
 // The story of one run: a line in the system log for everything done to the clock and for
 // the way the run ended, and the few lines that standard error gets once the terminal is back
@@ -25,7 +30,6 @@ class RunRecord {
  public:
   struct Setting {
     std::optional<std::chrono::seconds> keyWaitLimit;
-    bool dryRun = false;
   };
   RunRecord(SystemLog& log, Setting setting) : log_(log), setting_(setting) {}
 
@@ -36,7 +40,7 @@ class RunRecord {
   void Started(std::string terminal);
   // A step handed its field to the clock: the clock before and after, in local time.
   void ClockSet(Stage step, const ClockReading& before, const ClockReading& after);
-  // A step's field was accepted as it was filled from the clock: nothing set.
+  // A step's field was committed as it was filled from the clock: nothing set.
   void ConfirmedUnchanged(Stage step, const ClockReading& now);
   void HardwareClockWritten(const HardwareClockWrite& write);
   void AnsweredN();
@@ -47,6 +51,11 @@ class RunRecord {
   // run with nothing more set; at the finish it ends it as the last key would.
   void Ended(InputEnded::Cause cause, Stage stage);
   void Finished();
+  // The fatal report itself failed: said once the terminal is back.
+  void ReportFailed(std::string_view why);
+  // The run was a dry run, and the clock would read this now: standard error is told what the
+  // hardware clock would have been given and what the clock would read.
+  void DryRunEnded(const ClockReading& now);
 
   // What standard error gets once the terminal is back, in order.
   std::vector<std::string> EndNotes() const;
@@ -59,7 +68,8 @@ class RunRecord {
   Setting setting_;
   std::string terminal_;
   std::vector<std::string> notes_;
-  std::optional<HardwareClockWrite> lastHardwareClockWrite_;
+  std::vector<HardwareClockWrite> hardwareClockWrites_;
+  std::optional<ClockReading> dryRunClock_;
 };
 
 }  // namespace halvoren

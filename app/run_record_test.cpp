@@ -52,7 +52,7 @@ TEST(RunRecord, EveryEndSaysWhatEndedAndWhere) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.logged);
     RecordingLog log;
-    RunRecord record(log, {seconds{1}, false});
+    RunRecord record(log, {seconds{1}});
     record.Started("/dev/tty1");
     record.Ended(c.cause, c.stage);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"info started on /dev/tty1", c.logged}));
@@ -63,7 +63,7 @@ TEST(RunRecord, EveryEndSaysWhatEndedAndWhere) {
 
 TEST(RunRecord, TheTimeoutCountsItsSeconds) {
   RecordingLog log;
-  RunRecord record(log, {seconds{300}, false});
+  RunRecord record(log, {seconds{300}});
   record.Ended(Cause::NoKeyInTime, Stage::TimeStep);
   EXPECT_NE(log.lines.at(0).find("no key came for 300 seconds at the time step"), std::string::npos)
       << log.lines.at(0);
@@ -89,24 +89,26 @@ TEST(RunRecord, BeforeAnythingIsShown) {
   RecordingLog log;
   RunRecord record(log, {});
   record.MissingRight();
-  record.NoTerminal("halvoren needs a terminal");
+  record.NoTerminal("standard input is not a terminal");
   EXPECT_EQ(log.lines,
             (std::vector<std::string>{
                 "error cannot set the clock: the CAP_SYS_TIME capability is missing (it needs "
                 "root or that capability); nothing was shown, nothing was set",
-                "error halvoren needs a terminal; nothing was shown, nothing was set"}));
+                "error standard input is not a terminal; nothing was shown, nothing was set"}));
   EXPECT_EQ(record.EndNotes(),
             (std::vector<std::string>{
                 "halvoren: cannot set the clock: the CAP_SYS_TIME capability is missing (it needs "
                 "root or that capability); nothing was shown, nothing was set; halvoren "
                 "--dry-run tries it without",
-                "halvoren: halvoren needs a terminal; nothing was shown, nothing was set"}));
+                "halvoren: standard input is not a terminal; nothing was shown, nothing was set"}));
 }
 
-// A dry run says at the end what it would have written where, one line for each write.
+// A dry run says at the end what it would have written where, one line for each write, after
+// what the hardware clock holds and before the rest of the run's story; then what the clock
+// would read.
 TEST(RunRecord, ADryRunSaysWhatTheHardwareClockWouldHaveGot) {
   RecordingLog log;
-  RunRecord record(log, {std::nullopt, true});
+  RunRecord record(log, {std::nullopt});
   HardwareClockWrite write;
   write.device = "/dev/rtc0";
   write.fields = {2026, 5, 14, 14, 30, 0};
@@ -114,11 +116,47 @@ TEST(RunRecord, ADryRunSaysWhatTheHardwareClockWouldHaveGot) {
   write.timeScale = RtcTimeScale::Local;
   write.fields.second = 9;
   record.HardwareClockWritten(write);
+  EXPECT_EQ(record.EndNotes().size(), 0u) << "a real run says nothing of a write that went through";
+  record.Ended(Cause::InputEnd, Stage::Report);
+  record.DryRunEnded({2026, 5, 14, 14, 30, 9, 50});
+  EXPECT_EQ(record.EndNotes(), (std::vector<std::string>{
+                                   "halvoren: dry run: the hardware clock /dev/rtc0 would have "
+                                   "been set to 2026-05-14 14:30:00 UTC",
+                                   "halvoren: dry run: the hardware clock /dev/rtc0 would have "
+                                   "been set to 2026-05-14 14:30:09 local time",
+                                   "halvoren: the input ended at the report; nothing more was set",
+                                   "halvoren: dry run: the clock would now read 05-14-2026 "
+                                   "14:30:09"}));
+}
+
+// Of the writes only the last tells what the hardware clock holds; one that failed is said
+// first, and a dry run's write that failed would have set nothing.
+TEST(RunRecord, ADryRunsFailedLastWriteIsSaidFirst) {
+  RecordingLog log;
+  RunRecord record(log, {});
+  HardwareClockWrite write;
+  write.device = "/dev/rtc0";
+  write.fields = {2026, 5, 14, 14, 30, 0};
+  record.HardwareClockWritten(write);
+  write.result = HardwareClockWrite::Result::UnknownScale;
+  write.problem = "/etc/adjtime: no UTC or LOCAL";
+  record.HardwareClockWritten(write);
+  record.DryRunEnded({2026, 5, 14, 14, 31, 0, 0});
   EXPECT_EQ(record.EndNotes(),
-            (std::vector<std::string>{"halvoren: dry run: the hardware clock /dev/rtc0 would have "
-                                      "been set to 2026-05-14 14:30:00 UTC",
-                                      "halvoren: dry run: the hardware clock /dev/rtc0 would have "
-                                      "been set to 2026-05-14 14:30:09 local time"}));
+            (std::vector<std::string>{
+                "halvoren: the hardware clock was not set: /etc/adjtime: no UTC or LOCAL; the "
+                "system clock holds the confirmed time",
+                "halvoren: dry run: the hardware clock /dev/rtc0 would have been set to "
+                "2026-05-14 14:30:00 UTC",
+                "halvoren: dry run: the clock would now read 05-14-2026 14:31:00"}));
+}
+
+TEST(RunRecord, WordsTheLinesOfOtherPlaces) {
+  EXPECT_EQ(StandardErrorLine("write error: No space left on device"),
+            "halvoren: write error: No space left on device");
+  EXPECT_EQ(PermissionDeniedReport(ClockPermissionDenied()),
+            "permission denied: setting the clock needs root or the CAP_SYS_TIME capability; the "
+            "date and time were left as they are (halvoren --dry-run tries it without them)");
 }
 
 }  // namespace

@@ -17,12 +17,26 @@ Text TimePrefill(ClockDevice& clock) {
   return FirstChars(GetTimeText(clock), 5);
 }
 
-void SetDate(ClockDevice& clock, const MainModuleState& state, const Text&) {
-  SetDateText(clock, state.monthText + "-" + state.dayText + "-" + state.yearText);
+// The date goes to the clock as its parts with the clock's own separator, whatever was typed
+// between them.
+void SetDate(ClockDevice& clock, const Text&, const std::vector<Text>& parts) {
+  SetDateText(clock, parts[0] + "-" + parts[1] + "-" + parts[2]);
 }
 // The time goes to the clock as typed, separator included.
-void SetTime(ClockDevice& clock, const MainModuleState&, const Text& field) {
+void SetTime(ClockDevice& clock, const Text& field, const std::vector<Text>&) {
   SetTimeText(clock, field);
+}
+
+bool Holds(const PartCheck& check, const Text& part) {
+  switch (check.kind) {
+    case Kind::NotBlank:
+      return part != Spaces(Length(part));
+    case Kind::AtMost:
+      return CompareText(part, check.bound) <= 0;
+    case Kind::AtLeast:
+      return CompareText(part, check.bound) >= 0;
+  }
+  return false;
 }
 
 }  // namespace
@@ -48,11 +62,9 @@ const StepTable& DateStep() {
                  {Kind::AtMost, 0, "12"},
                  {Kind::AtMost, 1, "31"},
                  {Kind::AtLeast, 2, "1989"}},
-      .accept = SetDate,
-      .firstMessageRow = 9,
-      .firstMessage = "I don't think that is the right date",
-      .secondMessageRow = 10,
-      .secondMessage = "Please try again. Press any key to continue",
+      .setClock = SetDate,
+      .refusal = {{9, "I don't think that is the right date"},
+                  {10, "Please try again. Press any key to continue"}},
       .answerNEnds = false,
   };
   return step;
@@ -77,14 +89,26 @@ const StepTable& TimeStep() {
                  {Kind::NotBlank, 1},
                  {Kind::AtMost, 0, "23"},
                  {Kind::AtMost, 1, "59"}},
-      .accept = SetTime,
-      .firstMessageRow = 14,
-      .firstMessage = "I don't think that is the right time",
-      .secondMessageRow = 15,
-      .secondMessage = "Do you want to try again? (Y/N)",
+      .setClock = SetTime,
+      .refusal = {{14, "I don't think that is the right time"},
+                  {15, "Do you want to try again? (Y/N)"}},
       .answerNEnds = true,
   };
   return step;
+}
+
+FieldCheck CheckField(const StepTable& step, const Text& field) {
+  FieldCheck check;
+  for (const FieldPart& part : step.parts) {
+    check.parts.push_back(MiddleChars(field, part.start, part.width));
+  }
+  for (const PartCheck& partCheck : step.checks) {
+    if (!Holds(partCheck, check.parts[partCheck.part])) {
+      check.messages = step.refusal;
+      break;
+    }
+  }
+  return check;
 }
 
 }  // namespace halvoren

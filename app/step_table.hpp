@@ -9,17 +9,24 @@ namespace halvoren {
 
 // One two-character (or, for the year, four-character) part of a field.
 struct FieldPart {
-  Text MainModuleState::*variable;
-  int start;  // 1-based position in the field
+  Text MainModuleState::*variable;  // where the step keeps the part
+  int start;                        // 1-based position in the field
   int width;
 };
 
-// An acceptance test on a part, compared as text: never numeric.
+// A check on a part, compared as text: never numeric.
 struct PartCheck {
   enum class Kind { NotBlank, AtMost, AtLeast };
   Kind kind;
   int part;  // index into StepTable::parts
   const char* bound = "";
+};
+
+// A line of the step's refusal, at its row.
+struct StepMessage {
+  int row;
+  const char* text;
+  friend bool operator==(const StepMessage&, const StepMessage&) = default;
 };
 
 // What differs between the date step and the time step; the procedure is one.
@@ -35,16 +42,24 @@ struct StepTable {
   Text (*prefill)(ClockDevice& clock);
   std::vector<FieldPart> parts;
   std::vector<PartCheck> checks;  // in the order they are applied
-  // Hands the accepted field to the clock.
-  void (*accept)(ClockDevice& clock, const MainModuleState& state, const Text& field);
-  int firstMessageRow;
-  const char* firstMessage;
-  int secondMessageRow;
-  const char* secondMessage;
-  bool answerNEnds;  // the time step's question: "N" ends the program
+  // Hands a field that passed its checks to the clock: the field as typed and its parts.
+  void (*setClock)(ClockDevice& clock, const Text& field, const std::vector<Text>& parts);
+  std::vector<StepMessage> refusal;  // shown when a check fails
+  bool answerNEnds;                  // the time step's question: "N" ends the program
 };
 
 const StepTable& DateStep();
 const StepTable& TimeStep();
+
+// What the step's checks make of a field's text.
+struct FieldCheck {
+  std::vector<Text> parts;            // the field split as StepTable::parts says
+  std::vector<StepMessage> messages;  // the step's refusal when a check fails, else none
+  bool Passes() const { return messages.empty(); }
+};
+
+// Splits the field into its parts and applies the step's checks to them; a pure function of
+// the text.
+FieldCheck CheckField(const StepTable& step, const Text& field);
 
 }  // namespace halvoren

@@ -2,7 +2,6 @@
 
 #include <ctime>
 #include <string>
-#include <vector>
 
 #include "clock/adjtime.hpp"
 #include "clock/realtime_source.hpp"
@@ -70,22 +69,6 @@ class HardwareClock {
   RealtimeSource& systemTime_;
   RtcDevice& device_;
   AdjtimeFile& adjtime_;
-};
-
-// The device of a dry run: it keeps what it is given and touches nothing.
-class DryRunRtc : public RtcDevice {
- public:
-  explicit DryRunRtc(std::string name) : name_(std::move(name)) {}
-  std::string Name() const override { return name_; }
-  int Set(const RtcFields& fields) override {
-    writes_.push_back(fields);
-    return 0;
-  }
-  const std::vector<RtcFields>& Writes() const { return writes_; }
-
- private:
-  std::string name_;
-  std::vector<RtcFields> writes_;
 };
 
 }  // namespace halvoren

@@ -98,20 +98,5 @@ TEST(HardwareClock, EveryRefusalIsSaidAndNothingThrows) {
   }
 }
 
-TEST(HardwareClock, TheDryRunsDeviceKeepsWhatItWouldHaveWritten) {
-  ScopedTimeZone inZone("UTC");
-  ManualRealtime system(Utc("2026-05-14T12:30:07"));
-  DryRunRtc rtc("/dev/rtc0");
-  FakeAdjtime adjtime;
-  HardwareClock clock(system, rtc, adjtime);
-  clock.WriteSystemTime();
-  system.Advance(60);
-  const HardwareClockWrite write = clock.WriteSystemTime();
-  EXPECT_EQ(write.result, Result::Written);
-  ASSERT_EQ(rtc.Writes().size(), 2u);
-  EXPECT_EQ(Text(rtc.Writes()[0]), "2026-05-14 12:30:07");
-  EXPECT_EQ(Text(rtc.Writes()[1]), "2026-05-14 12:31:07");
-}
-
 }  // namespace
 }  // namespace halvoren

@@ -170,13 +170,5 @@ TEST(LocalClock, MissingRightToSetIsFatalNotARefusal) {
   }
 }
 
-TEST(DryRunSummary, SaysWhatTheClockReadsNow) {
-  ScopedTimeZone inZone("Europe/Berlin");
-  ManualRealtime source(Utc("2026-05-14T12:30:07.80"));
-  LocalClock clock(source);
-  EXPECT_EQ(DryRunSummary(clock),
-            "halvoren: dry run: the clock would now read 05-14-2026 14:30:07");
-}
-
 }  // namespace
 }  // namespace halvoren

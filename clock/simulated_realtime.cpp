@@ -1,6 +1,5 @@
-#include <cstdio>
+#include "clock/simulated_realtime.hpp"
 
-#include "clock/local_clock.hpp"
 #include "clock/timespec_arithmetic.hpp"
 #include "text/failure.hpp"
 
@@ -22,15 +21,6 @@ std::timespec SimulatedRealtime::Now() {
 void SimulatedRealtime::Set(const std::timespec& time) {
   if (!KernelAcceptsRealtime(time)) throw Failure(kIllegalFunctionCall);
   offset_ = Difference(time, base_.Now());
-}
-
-std::string DryRunSummary(ClockDevice& clock) {
-  const ClockReading now = clock.Read();
-  char line[128];
-  std::snprintf(line, sizeof line,
-                "halvoren: dry run: the clock would now read %02d-%02d-%04d %02d:%02d:%02d",
-                now.month, now.day, now.year, now.hour, now.minute, now.second);
-  return line;
 }
 
 }  // namespace halvoren

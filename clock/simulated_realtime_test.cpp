@@ -1,3 +1,5 @@
+#include "clock/simulated_realtime.hpp"
+
 #include <gtest/gtest.h>
 
 #include <ctime>

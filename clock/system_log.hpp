@@ -15,10 +15,4 @@ class SystemLog {
   virtual void Record(LogPriority priority, std::string_view line) = 0;
 };
 
-// The log of a dry run: nothing happened to the clock, so nothing is recorded.
-class NoSystemLog : public SystemLog {
- public:
-  void Record(LogPriority, std::string_view) override {}
-};
-
 }  // namespace halvoren

@@ -23,7 +23,7 @@ class ProgramRun {
   std::string DifferencesFrom(const ExpectedScreen& expected) const;
   // Waits until the fake clock has taken `count` sets and the program waits again for a key.
   bool WaitForSets(size_t count, std::chrono::milliseconds timeout = kPatience);
-  // The same for the writes of the hardware clock: one for each accepted step, whether the
+  // The same for the writes of the hardware clock: one for each committed step, whether the
   // field went to the clock or was confirmed as it stood.
   bool WaitForHardwareClockWrites(size_t count, std::chrono::milliseconds timeout = kPatience);
 

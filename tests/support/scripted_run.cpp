@@ -2,9 +2,9 @@
 
 #include <map>
 
-#include "text/failure.hpp"
 #include "console/keys.hpp"
 #include "tests/support/screen_text.hpp"
+#include "text/failure.hpp"
 
 namespace halvoren::testing {
 
@@ -78,7 +78,7 @@ void StoryBackend::Show(const Snapshot& snapshot) {
 
 ScriptedRun::ScriptedRun(const FakeClock::Start& start, const char* timeZone,
                          std::optional<std::chrono::seconds> keyWaitLimit)
-    : zone(timeZone), clock(start), record(log, {keyWaitLimit, false}) {
+    : zone(timeZone), clock(start), record(log, {keyWaitLimit}) {
   if (keyWaitLimit) console.LimitKeyWaits(*keyWaitLimit);
   record.Started("/dev/pts/7");
 }

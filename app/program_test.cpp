@@ -1,5 +1,7 @@
 // Whole runs of the program on the in-memory console with scripted keys and a fake clock:
 // what the clock was handed, which screens appeared, and how the run ended.
+#include "app/program.hpp"
+
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -8,13 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/program.hpp"
-#include "text/failure.hpp"
 #include "tests/support/fake_backend.hpp"
 #include "tests/support/fake_clock.hpp"
 #include "tests/support/fake_hardware_clock.hpp"
 #include "tests/support/screen_text.hpp"
 #include "tests/support/scripted_run.hpp"
+#include "text/failure.hpp"
 
 namespace halvoren {
 namespace {

@@ -1,8 +1,7 @@
-#include "app/error_trap.hpp"
+#include "app/error_screen.hpp"
 
 #include <chrono>
 
-#include "app/program.hpp"
 #include "boxlib/draw_box.hpp"
 
 namespace halvoren {
@@ -15,32 +14,6 @@ constexpr int kErrorBackground = 4;   // red
 constexpr auto kReportPause = std::chrono::milliseconds(500);
 
 }  // namespace
-
-void Program::Run() {
-  // The restart is this loop, not a call: a thousand restarts cost what one does.
-  for (;;) {
-    bool trapped = false;
-    try {
-      MainSequence();
-    } catch (const Failure&) {
-      if (!errorTrap_.armed) throw;
-      trapped = true;
-    }
-    if (trapped) {
-      // Out of the handler first: the failure and everything it abandoned are gone now. Out of
-      // the try too: a failure on the error screen goes on to the fatal report.
-      stage_ = Stage::ErrorScreen;
-      state_.keyText = ShowErrorScreen(console_);
-      RestartProgram();
-    }
-  }
-}
-
-void Program::RestartProgram() {
-  state_ = MainModuleState{};
-  editor_ = EdiinpState{};
-  errorTrap_ = ErrorTrap{};
-}
 
 Text ShowErrorScreen(Console& console) {
   console.SetColor(kErrorForeground, kErrorBackground);

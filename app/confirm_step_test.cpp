@@ -1,5 +1,5 @@
 // What a confirmation leaves behind: the clock set only where the field was changed, the
-// hardware clock written after each accepted step, and the record in the system log; and a
+// hardware clock written after each committed step, and the record in the system log; and a
 // run that ends when nobody types.
 #include <gtest/gtest.h>
 
@@ -88,9 +88,9 @@ TEST(Confirmation, UnchangedFieldsSetNothingAndTheClockRunsOn) {
   }
 }
 
-// The hardware clock gets the system time after each accepted step, whether the field went
+// The hardware clock gets the system time after each committed step, whether the field went
 // to the clock or was confirmed as it stood, and never after a refusal.
-TEST(Confirmation, EachAcceptedStepWritesTheHardwareClock) {
+TEST(Confirmation, EachCommittedStepWritesTheHardwareClock) {
   const struct {
     const char* name;
     const char* zone;

@@ -1,4 +1,4 @@
-#include "app/error_trap.hpp"
+#include "app/error_screen.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,6 @@
 #include "app/program.hpp"
+
+#include "app/error_screen.hpp"
 #include "boxlib/draw_box.hpp"
 #include "text/failure.hpp"
 
@@ -13,6 +15,32 @@ const Text kTitleLine = "    Halvoren v2.0";
 const Text kCreditLine = "Ostrevane";
 
 }  // namespace
+
+void Program::Run() {
+  // The restart is this loop, not a call: a thousand restarts cost what one does.
+  for (;;) {
+    bool trapped = false;
+    try {
+      MainSequence();
+    } catch (const Failure&) {
+      if (!errorTrap_.armed) throw;
+      trapped = true;
+    }
+    if (trapped) {
+      // Out of the handler first: the failure and everything it abandoned are gone now. Out of
+      // the try too: a failure on the error screen goes on to the fatal report.
+      stage_ = Stage::ErrorScreen;
+      state_.keyText = ShowErrorScreen(console_);
+      RestartProgram();
+    }
+  }
+}
+
+void Program::RestartProgram() {
+  state_ = MainModuleState{};
+  editor_ = EdiinpState{};
+  errorTrap_ = ErrorTrap{};
+}
 
 void Program::MainSequence() {
   console_.SetColor(kScreenForeground, kBlue);

@@ -1,16 +1,10 @@
 #pragma once
 
-// What becomes of a failure, all in one place (error_trap.cpp):
-//
-// - Once the program has first cleared the screen, the error trap is armed: a Failure raised
-//   anywhere in the program (the clock refusing the 30th of February, say) unwinds to the trap
-//   in Program::Run, which shows the error screen and, after a key, restarts the program from
-//   the top with every variable empty again. The restart is the trap's loop, not a call, so a
-//   thousand restarts cost what one does.
-// - A failure the trap does not take (one before it is armed, or one while the error screen
-//   shows), a FatalFailure (which no restart can mend: the right to set the clock missing, say)
-//   and any other exception end the run: the process entry hands it to ReportUntrapped, which
-//   records it and says it where someone can read it, and the process ends with status 1.
+// The screens of a failure: the error screen the trap shows (program.hpp), and the report of
+// what ends the run. A failure the trap does not take (one before it is armed, or one while the
+// error screen shows), a FatalFailure (which no restart can mend: the right to set the clock
+// missing, say) and any other exception end the run: the run hands it to ReportUntrapped,
+// which records it and says it where someone can read it, and the process ends with status 1.
 
 #include <string>
 #include <string_view>
@@ -21,12 +15,6 @@
 #include "text/text.hpp"
 
 namespace halvoren {
-
-// The trap's state: armed once the screen is first cleared, and again after each restart.
-// (The error screen shows outside the trap: a failure there is never trapped.)
-struct ErrorTrap {
-  bool armed = false;
-};
 
 // Clears the screen yellow on red, frames "Program Error!  Press any key to restart" and waits
 // for a key; gives the key.

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/platform.hpp"
+#include "clock/simulated_realtime.hpp"
+
+namespace halvoren {
+
+// The machine of a dry run: the real terminal, the real /etc/adjtime and standard error, with
+// a clock that sets only itself, a hardware clock that takes every write and touches nothing,
+// and a silent log, since nothing happens to the clock. It needs no right to set the clock.
+// At the end it tells the record what the clock would read.
+class DryRunPlatform : public Platform {
+ public:
+  explicit DryRunPlatform(Platform& real);
+
+  std::optional<bool> MaySetTheClock() override { return true; }
+  ConsoleBackend& OpenTerminal() override { return real_.OpenTerminal(); }
+  bool Redirected() const override { return real_.Redirected(); }
+  std::string TerminalName() const override { return real_.TerminalName(); }
+  void RestoreTerminal() override { real_.RestoreTerminal(); }
+
+  RealtimeSource& SystemTime() override { return systemTime_; }
+  RtcDevice& HardwareClockDevice() override { return hardwareClock_; }
+  AdjtimeFile& Adjtime() override { return real_.Adjtime(); }
+  SystemLog& Log() override { return log_; }
+  void SayOnStandardError(std::string_view line) override { real_.SayOnStandardError(line); }
+  void Summarize(RunRecord& record) override;
+
+ private:
+  class UntouchedRtc : public RtcDevice {
+   public:
+    explicit UntouchedRtc(std::string name) : name_(std::move(name)) {}
+    std::string Name() const override { return name_; }
+    int Set(const RtcFields&) override { return 0; }
+
+   private:
+    std::string name_;
+  };
+  class SilentLog : public SystemLog {
+   public:
+    void Record(LogPriority, std::string_view) override {}
+  };
+
+  Platform& real_;
+  SimulatedRealtime systemTime_;
+  UntouchedRtc hardwareClock_;
+  SilentLog log_;
+};
+
+}  // namespace halvoren
