@@ -17,7 +17,7 @@ const Text kCreditLine = "Ostrevane";
 }  // namespace
 
 void Program::Run() {
-  // The restart is this loop, not a call: a thousand restarts cost what one does.
+  // The restart is this loop, not a call, so that no restart deepens the stack.
   for (;;) {
     bool trapped = false;
     try {

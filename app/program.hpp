@@ -4,7 +4,7 @@
 // raised anywhere in the program (the clock refusing the 30th of February, say) unwinds to the
 // trap, which shows the error screen (error_screen.hpp) and, after a key, restarts the program
 // from the top with every variable empty again. The restart is the trap's loop, not a call, so
-// a thousand restarts cost what one does. What the trap does not take ends the run
+// that no restart deepens the stack. What the trap does not take ends the run
 // (error_screen.hpp says how it is reported).
 
 #include <vector>
