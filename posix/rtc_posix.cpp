@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "posix/regular_file_posix.hpp"
+
 namespace halvoren {
 namespace {
 
@@ -35,22 +37,7 @@ int PosixRtc::Set(const RtcFields& fields) {
 }
 
 FileText PosixAdjtime::Read() {
-  FileText file;
-  const int fd = open(kAdjtimePath, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {errno, ""};
-  char buffer[512];
-  while (file.text.size() < kMostAdjtimeBytes) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      file = {errno, ""};
-      break;
-    }
-    if (got == 0) break;
-    file.text.append(buffer, static_cast<std::size_t>(got));
-  }
-  close(fd);
-  return file;
+  return ReadRegularFile(kAdjtimePath, kMostAdjtimeBytes);
 }
 
 }  // namespace halvoren

@@ -13,7 +13,8 @@ class PosixRtc : public RtcDevice {
   int Set(const RtcFields& fields) override;
 };
 
-// /etc/adjtime, read whole (it is three short lines; more than a few KiB is not read).
+// /etc/adjtime, read whole (it is three short lines): a file of more than a few KiB, or one
+// that is not a regular file, is unreadable.
 class PosixAdjtime : public AdjtimeFile {
  public:
   FileText Read() override;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -26,6 +27,16 @@ std::string FreshFile(const char* kind) {
   return pattern;
 }
 
+std::string FreshFolder(const char* kind) {
+  const char* directory = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(directory && *directory ? directory : "/tmp") + "/halvoren-" + kind + "-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) {
+    throw std::system_error(errno, std::generic_category(), "mkdtemp");
+  }
+  return pattern;
+}
+
 std::string ContentsOf(const std::string& path) {
   std::ifstream in(path);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -44,12 +55,15 @@ FakeClockLog::FakeClockLog()
     : path_(FreshFile("fake-clock")),
       rtcPath_(FreshFile("fake-rtc")),
       syslogPath_(FreshFile("fake-syslog")),
-      adjtimePath_(FreshFile("fake-adjtime")) {}
+      adjtimePath_(FreshFile("fake-adjtime")),
+      rootPath_(FreshFolder("fake-root")) {}
 
 FakeClockLog::~FakeClockLog() {
   for (const std::string* path : {&path_, &rtcPath_, &syslogPath_, &adjtimePath_}) {
     std::remove(path->c_str());
   }
+  std::error_code ignored;
+  std::filesystem::remove_all(rootPath_, ignored);
 }
 
 std::string FakeClockLog::Contents() const {
@@ -72,6 +86,16 @@ std::vector<std::string> FakeClockLog::SyslogLines() const {
 
 void FakeClockLog::WriteAdjtime(std::string_view text) const {
   std::ofstream(adjtimePath_) << text;
+}
+
+std::string FakeClockLog::UnderRoot(std::string_view path) const {
+  return rootPath_ + std::string(path);
+}
+
+void FakeClockLog::MakeUnderRoot(std::string_view path, std::string_view text) const {
+  const std::filesystem::path file = UnderRoot(path);
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file) << text;
 }
 
 std::vector<ClockSet> FakeClockLog::Sets() const {

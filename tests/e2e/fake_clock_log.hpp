@@ -40,11 +40,18 @@ class FakeClockLog {
   const std::string& AdjtimePath() const { return adjtimePath_; }
   void WriteAdjtime(std::string_view text) const;
 
+  // The folder that stands in for / where the saved clocks' files are kept, at first empty.
+  const std::string& RootPath() const { return rootPath_; }
+  // That file of this machine, "/etc/fake-hwclock.data", under the root, with its folders.
+  std::string UnderRoot(std::string_view path) const;
+  void MakeUnderRoot(std::string_view path, std::string_view text) const;
+
  private:
   std::string path_;
   std::string rtcPath_;
   std::string syslogPath_;
   std::string adjtimePath_;
+  std::string rootPath_;
 };
 
 // Epoch seconds of a time given in UTC.

@@ -10,8 +10,9 @@
 namespace halvoren::e2e {
 
 // How the program under test is started: always on the preloaded fake clock, hardware clock
-// and system log, so that nothing it does can reach the machine's, and every set and every
-// line it logs is in the files of the log.
+// and system log, and with the log's root for the saved clocks' folders, so that nothing it
+// does can reach the machine's, and every set and every line it logs is in the files of the
+// log.
 struct HalvorenLaunch {
   std::string program;               // the halvoren executable
   std::string fakeClock;             // the preload library

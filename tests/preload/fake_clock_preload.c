@@ -20,11 +20,16 @@
  *   HALVOREN_FAKE_SYSLOG       a file that gets one line per syslog() call:
  *                              "<facility>.<level> <identifier>[<pid>]: <message>";
  *                              without it the lines are dropped
+ *   HALVOREN_FAKE_ROOT         a folder that stands in for / where the saved clocks are kept:
+ *                              the folders /etc and /var/lib/systemd/timesync open as
+ *                              <root>/etc and <root>/var/lib/systemd/timesync; without it
+ *                              neither is there
  *
  * The fake time runs on with the monotonic clock. A set moves it and nothing else: the real
  * clock_settime and settimeofday are never called. Other clocks go to the real functions.
  * Any /dev/rtc path opens the fake hardware clock, and no hardware clock request ever reaches
- * the real ioctl: not even on a descriptor the fake did not open. */
+ * the real ioctl: not even on a descriptor the fake did not open. The folders of the saved
+ * clocks' files are never this machine's. */
 /* The log calls are replaced by name; the checking forms that fortified callers use are
  * replaced beside them. */
 #undef _FORTIFY_SOURCE
@@ -262,6 +267,22 @@ int capget(cap_user_header_t header, cap_user_data_t data) {
   return result;
 }
 
+/* ---- The folders of the saved clocks -------------------------------------------------------- */
+
+/* The path that an open of one of these folders goes to instead, in buffer; NULL for any other
+ * path, and an empty text when there is no stand-in root. */
+static const char* SavedClockFolder(const char* path, char* buffer, size_t size) {
+  static const char* const kFolders[] = {"/etc", "/var/lib/systemd/timesync"};
+  for (size_t i = 0; i < sizeof kFolders / sizeof kFolders[0]; ++i) {
+    if (strcmp(path, kFolders[i]) != 0) continue;
+    const char* root = getenv("HALVOREN_FAKE_ROOT");
+    if (root == NULL || *root == '\0') return "";
+    snprintf(buffer, size, "%s%s", root, path);
+    return buffer;
+  }
+  return NULL;
+}
+
 /* ---- The hardware clock and /etc/adjtime ---------------------------------------------------- */
 
 static pthread_mutex_t rtc_lock = PTHREAD_MUTEX_INITIALIZER;
@@ -308,6 +329,13 @@ static int Open(int directory, const char* path, int flags, mode_t mode) {
     }
     return RealOpenat(AT_FDCWD, stand_in, flags, mode);
   }
+  char folder[4096];
+  const char* saved = path != NULL ? SavedClockFolder(path, folder, sizeof folder) : NULL;
+  if (saved != NULL && *saved == '\0') {
+    errno = ENOENT;
+    return -1;
+  }
+  if (saved != NULL) return RealOpenat(AT_FDCWD, saved, flags, mode);
   return RealOpenat(directory, path, flags, mode);
 }
 

@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -243,6 +245,31 @@ TEST(FakeClockPreload, AdjtimeIsTheTestsFileOrNone) {
                 .lines,
             std::vector<std::string>{"Permission denied"});
   std::remove(adjtime.c_str());
+}
+
+// The folders of the saved clocks are the test's own root's, or none: never this machine's.
+TEST(FakeClockPreload, TheSavedClocksFoldersAreUnderTheTestsRootOrNone) {
+  std::string root = ::testing::TempDir() + "fake_root_XXXXXX";
+  ASSERT_NE(mkdtemp(root.data()), nullptr);
+  const std::vector<std::string> steps = {"saved-text:2026-05-14 14:30:07",
+                                          "saved-mtime:1778769007"};
+  EXPECT_EQ(Probe(steps).lines,
+            (std::vector<std::string>{"No such file or directory", "No such file or directory"}));
+  const std::map<std::string, std::string> inRoot = {{"HALVOREN_FAKE_ROOT", root}};
+  EXPECT_EQ(Probe(steps, inRoot).lines,
+            (std::vector<std::string>{"No such file or directory", "No such file or directory"}))
+      << "an empty root has neither file";
+  std::filesystem::create_directories(root + "/etc");
+  std::filesystem::create_directories(root + "/var/lib/systemd/timesync");
+  std::ofstream(root + "/etc/fake-hwclock.data") << "2026-01-01 00:00:00\n";
+  std::ofstream(root + "/var/lib/systemd/timesync/clock").flush();
+  EXPECT_EQ(Probe(steps, inRoot).lines, (std::vector<std::string>{"ok", "ok"}));
+  std::ifstream text(root + "/etc/fake-hwclock.data");
+  EXPECT_EQ(LinesOf(text), std::vector<std::string>{"2026-05-14 14:30:07"});
+  struct stat clock {};
+  ASSERT_EQ(stat((root + "/var/lib/systemd/timesync/clock").c_str(), &clock), 0);
+  EXPECT_EQ(clock.st_mtim.tv_sec, 1778769007);
+  std::filesystem::remove_all(root);
 }
 
 // The tests run without CAP_SYS_TIME; the fake says the program has it unless told otherwise.

@@ -15,13 +15,14 @@
 #include <cstring>
 #include <string>
 
-#include "clock/local_clock.hpp"
 #include "clock/clock_text.hpp"
-#include "text/failure.hpp"
+#include "clock/local_clock.hpp"
 #include "posix/capability_posix.hpp"
 #include "posix/clock_posix.hpp"
 #include "posix/rtc_posix.hpp"
+#include "posix/saved_clock_files_posix.hpp"
 #include "posix/syslog_posix.hpp"
+#include "text/failure.hpp"
 
 namespace {
 
@@ -112,6 +113,16 @@ std::string Step(const std::string& step) {
   if (name == "adjtime") {
     const halvoren::FileText file = halvoren::PosixAdjtime().Read();
     return file.error != 0 ? std::strerror(file.error) : "text " + std::to_string(file.text.size());
+  }
+  if (name == "saved-text") {  // "saved-text:2026-05-14 14:30:07", to fake-hwclock's file
+    const int error =
+        halvoren::PosixSavedClockFiles().Replace(halvoren::kFakeHwclockPath, argument + "\n");
+    return error == 0 ? "ok" : std::strerror(error);
+  }
+  if (name == "saved-mtime") {  // "saved-mtime:1778769007", to timesyncd's file
+    const int error = halvoren::PosixSavedClockFiles().SetModificationTime(
+        halvoren::kTimesyncClockPath, {static_cast<time_t>(std::stoll(argument)), 0});
+    return error == 0 ? "ok" : std::strerror(error);
   }
   if (name == "capability") {
     const std::optional<bool> may = halvoren::MaySetTheClock();

@@ -1,0 +1,111 @@
+#include "posix/saved_clock_files_posix.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+#include "posix/regular_file_posix.hpp"
+
+namespace halvoren {
+namespace {
+
+// "/etc/fake-hwclock.data" as the folder "/etc" and the name "fake-hwclock.data".
+struct FolderAndName {
+  std::string folder;
+  std::string name;
+};
+
+FolderAndName Split(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// The regular file of that name in its folder, opened read-only without following a link.
+struct FileInFolder {
+  OpenedFile folder;
+  OpenedFile file;
+  std::string name;
+  int error = 0;
+};
+
+FileInFolder OpenInFolder(const std::string& path) {
+  FileInFolder opened;
+  const FolderAndName parts = Split(path);
+  opened.name = parts.name;
+  opened.folder = OpenFolder(parts.folder);
+  opened.error = opened.folder.error;
+  if (opened.error != 0) return opened;
+  opened.file = OpenRegularFile(opened.folder.fd.Get(), parts.name.c_str(), O_RDONLY | O_NOFOLLOW);
+  opened.error = opened.file.error;
+  return opened;
+}
+
+// A name for the new file beside the old one that no other process, and no earlier call of
+// this one, uses.
+std::string NewFileName(const std::string& name) {
+  static std::atomic<unsigned> made{0};
+  return "." + name + ".halvoren-" + std::to_string(getpid()) + "-" + std::to_string(++made);
+}
+
+int WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t wrote = write(fd, text.data(), text.size());
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote < 0) return errno;
+    text.remove_prefix(static_cast<std::size_t>(wrote));
+  }
+  return 0;
+}
+
+// The new file, written whole and durable, with the old one's owner and mode; 0 or the errno.
+int WriteNewFile(int fd, const struct stat& old, std::string_view text) {
+  if ((old.st_uid != geteuid() || old.st_gid != getegid()) &&
+      fchown(fd, old.st_uid, old.st_gid) != 0) {
+    return errno;
+  }
+  if (fchmod(fd, old.st_mode & 07777) != 0) return errno;
+  if (const int error = WriteAll(fd, text); error != 0) return error;
+  return fsync(fd) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+int PosixSavedClockFiles::Look(const std::string& path) {
+  return OpenInFolder(path).error;
+}
+
+int PosixSavedClockFiles::Replace(const std::string& path, std::string_view text) {
+  FileInFolder old = OpenInFolder(path);
+  if (old.error != 0) return old.error;
+  old.file.fd.Close();
+  const int folder = old.folder.fd.Get();
+  const std::string newName = NewFileName(old.name);
+  FileDescriptor made(
+      openat(folder, newName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!made.IsOpen()) return errno;
+  int error = WriteNewFile(made.Get(), old.file.status, text);
+  if (const int closed = made.Close(); error == 0) error = closed;
+  if (error == 0 && beforeRename_) beforeRename_();
+  if (error == 0 && renameat(folder, newName.c_str(), folder, old.name.c_str()) != 0) {
+    error = errno;
+  }
+  if (error != 0) {
+    unlinkat(folder, newName.c_str(), 0);
+    return error;
+  }
+  return fsync(folder) == 0 ? 0 : errno;
+}
+
+int PosixSavedClockFiles::SetModificationTime(const std::string& path, const std::timespec& time) {
+  const FileInFolder opened = OpenInFolder(path);
+  if (opened.error != 0) return opened.error;
+  const std::timespec times[2] = {{0, UTIME_OMIT}, time};
+  if (futimens(opened.file.fd.Get(), times) != 0) return errno;
+  return fsync(opened.file.fd.Get()) == 0 ? 0 : errno;
+}
+
+}  // namespace halvoren

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "clock/saved_clocks.hpp"
+
+namespace halvoren {
+
+// The saved clocks' files on disk. Each path is opened as its folder, by the folder's path,
+// and the file's name in it, so that nothing but a regular file of that name is changed: a
+// symbolic link is refused (ELOOP), not followed. A replace writes the text to a new file of
+// a name of its own in the same folder, with the old file's owner and mode, makes it durable,
+// renames it over the old one and makes the folder durable: a file is never partial or empty,
+// whenever the machine stops. Only the real program, without --dry-run, changes files
+// through one of these.
+class PosixSavedClockFiles : public SavedClockFiles {
+ public:
+  // `beforeRename` runs once a replace's new file is written and durable, before it takes the
+  // old one's place: where a test stops the process as a power cut would.
+  explicit PosixSavedClockFiles(std::function<void()> beforeRename = {})
+      : beforeRename_(std::move(beforeRename)) {}
+  int Look(const std::string& path) override;
+  int Replace(const std::string& path, std::string_view text) override;
+  int SetModificationTime(const std::string& path, const std::timespec& time) override;
+
+ private:
+  std::function<void()> beforeRename_;
+};
+
+}  // namespace halvoren
