@@ -11,6 +11,8 @@ add_test(NAME packaging.unit_verify
 add_test(NAME packaging.status_output
   COMMAND "${halvoren_packaging_tests}/status-output-test"
     "${CMAKE_CURRENT_SOURCE_DIR}/status-output")
+add_test(NAME packaging.boot_checks_table
+  COMMAND python3 "${halvoren_packaging_tests}/boot/checks_test.py")
 add_test(NAME packaging.man_page
   COMMAND "${halvoren_packaging_tests}/man-page-test" "${CMAKE_CURRENT_SOURCE_DIR}/halvoren.8"
     "$<TARGET_FILE:halvoren>")
@@ -21,5 +23,5 @@ add_test(NAME packaging.changelog
   COMMAND "${halvoren_packaging_tests}/changelog-test" "${CMAKE_CURRENT_SOURCE_DIR}/changelog"
     "${PROJECT_VERSION}")
 set_tests_properties(packaging.install packaging.unit_verify packaging.status_output
-  packaging.man_page packaging.licence packaging.changelog
+  packaging.boot_checks_table packaging.man_page packaging.licence packaging.changelog
   PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
