@@ -4,7 +4,8 @@
 #   - the binary stripped as dh_strip strips it (symbols, debugging information, .comment);
 #   - the man page and the changelog compressed with gzip -9n (no name, no time stamp);
 #   - the copyright file and the lintian overrides;
-#   - the permissions dh_fixperms would leave, whatever the umask of the build;
+#   - the permissions dh_fixperms would leave, whatever the umask of the build (the programs
+#     in /usr/sbin and /usr/libexec/halvoren executable);
 #   - SOURCE_DATE_EPOCH, the time stamp of every file and member of the archive: as given, or
 #     the time of the last commit, or where there is no git, that of the changelog's entry.
 # Only a Release build has the hardening and the mapped paths (see cmake/release_flags.cmake).
@@ -61,7 +62,7 @@ foreach(path IN LISTS paths)
   if(IS_DIRECTORY "${path}")
     file(CHMOD "${path}" DIRECTORY_PERMISSIONS
       OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-  elseif(path MATCHES "/usr/sbin/[^/]+$")
+  elseif(path MATCHES "/usr/(sbin|libexec/halvoren)/[^/]+$")
     file(CHMOD "${path}" FILE_PERMISSIONS
       OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   else()

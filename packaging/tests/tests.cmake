@@ -3,11 +3,16 @@ set(halvoren_packaging_tests "${CMAKE_CURRENT_SOURCE_DIR}/tests")
 
 add_test(NAME packaging.install
   COMMAND "${halvoren_packaging_tests}/install-test" "${CMAKE_BINARY_DIR}"
-    "${CMAKE_INSTALL_SBINDIR}" "${CMAKE_INSTALL_MANDIR}" "${HALVOREN_SYSTEMD_UNIT_DIR}"
-    "${PROJECT_VERSION}")
+    "${CMAKE_INSTALL_SBINDIR}" "${CMAKE_INSTALL_LIBEXECDIR}" "${CMAKE_INSTALL_MANDIR}"
+    "${HALVOREN_SYSTEMD_UNIT_DIR}" "${PROJECT_VERSION}")
 add_test(NAME packaging.unit_verify
   COMMAND "${halvoren_packaging_tests}/unit-verify-test" "${CMAKE_BINARY_DIR}"
     "${CMAKE_INSTALL_SBINDIR}" "${CMAKE_INSTALL_MANDIR}" "${HALVOREN_SYSTEMD_UNIT_DIR}")
+add_test(NAME packaging.status_output
+  COMMAND "${halvoren_packaging_tests}/status-output-test"
+    "${CMAKE_CURRENT_SOURCE_DIR}/status-output")
+add_test(NAME packaging.boot_checks_table
+  COMMAND python3 "${halvoren_packaging_tests}/boot/checks_test.py")
 add_test(NAME packaging.man_page
   COMMAND "${halvoren_packaging_tests}/man-page-test" "${CMAKE_CURRENT_SOURCE_DIR}/halvoren.8"
     "$<TARGET_FILE:halvoren>")
@@ -17,6 +22,6 @@ add_test(NAME packaging.licence
 add_test(NAME packaging.changelog
   COMMAND "${halvoren_packaging_tests}/changelog-test" "${CMAKE_CURRENT_SOURCE_DIR}/changelog"
     "${PROJECT_VERSION}")
-set_tests_properties(packaging.install packaging.unit_verify packaging.man_page
-  packaging.licence packaging.changelog
+set_tests_properties(packaging.install packaging.unit_verify packaging.status_output
+  packaging.boot_checks_table packaging.man_page packaging.licence packaging.changelog
   PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)

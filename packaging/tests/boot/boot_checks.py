@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""Boots the Debian guest with Halvoren's unit enabled and checks, from the guest's VGA text
+screen and from a shell inside it, that the boot waits for the form, that the form stays whole
+while the boot goes on around it, and that what is typed on the keyboard sets the guest's clock.
+
+Each guest runs a table of checks in order, each check one function on what the ones before
+left (README.md lists them). Called by packaging/tests/boot-test, which builds the package and
+the guest tree.
+"""
+
+import argparse
+import concurrent.futures
+import os
+import shutil
+import sys
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import screens  # noqa: E402
+from boots import KERNEL_ARGUMENTS, NO_SPLASH, run_guest  # noqa: E402
+from checks import Checks, fail_unrun, note, run_table  # noqa: E402
+from main_boot import MAIN_BOOT  # noqa: E402
+from noise_boots import MUTINGS, noise_boot, noise_table  # noqa: E402
+from splash_boot import SPLASH_BOOT  # noqa: E402
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tree", required=True, help="the cached guest tree")
+    parser.add_argument("--package", required=True, help="the .deb to install")
+    parser.add_argument("--work", required=True, help="scratch directory")
+    parser.add_argument("--pictures", required=True, help="docs/screens")
+    parser.add_argument("--accel", default="tcg")
+    parser.add_argument("--shots", help="where the screenshots of tty1 go")
+    parser.add_argument("--jobs", type=int, default=1, help="guests at once")
+    args = parser.parse_args()
+    if args.shots:
+        os.makedirs(args.shots, exist_ok=True)
+    pictures = {name: screens.from_svg(os.path.join(args.pictures, f"{name}.svg"))
+                for name in ("title", "time", "error")}
+
+    checks = Checks()
+    started = time.monotonic()
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+        guests = [pool.submit(run_guest, checks, MAIN_BOOT, "main", "the main boot", args,
+                              pictures, f"{KERNEL_ARGUMENTS} {NO_SPLASH}"),
+                  pool.submit(run_guest, checks, SPLASH_BOOT, "splash", "the splash boot",
+                              args, pictures, f"{KERNEL_ARGUMENTS} splash")]
+        noises = {muting: pool.submit(noise_boot, args, muting, pictures) for muting in MUTINGS}
+        for guest in guests:
+            guest.result()
+        note("one kernel message and one job's status lines, by what the unit mutes: the cells "
+             "of the form changed 2 s later, the bytes the program wrote to mend it:")
+        for muting, run in noises.items():
+            try:
+                noise = run.result()
+            except Exception:  # a guest that broke off: its checks fail, with what it said
+                fail_unrun(checks, noise_table(muting), traceback.format_exc())
+                continue
+            note(f"  muted {muting:8} {noise.after:5} cells, {noise.mended:5} bytes mended "
+                 f"(cells changed before the noise: {noise.before})")
+            run_table(checks, noise_table(muting), noise)
+    if not checks.failed:
+        shutil.rmtree(args.work, ignore_errors=True)
+    else:
+        # What is kept for the post-mortem: the screendumps and QEMU's own words, not the disks.
+        for folder, _, files in os.walk(args.work):
+            for name in files:
+                if name in ("disk.img", "vmlinuz", "initrd.img"):
+                    os.remove(os.path.join(folder, name))
+    print(f"     {time.monotonic() - started:.0f} s in the guests ({args.accel})")
+    print(f"boot-test: {checks.passed} passed, {len(checks.failed)} failed")
+    return 0 if not checks.failed else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,107 @@
+"""One guest's boot: its disk, its machine, what its checks share, and the timeouts and spans
+they keep."""
+
+import os
+import subprocess
+import traceback
+
+from checks import Verdict, fail_unrun, run_table
+from guest import GuestError, Machine
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+# The guest's clock at power-on: the day and the time of the pictures in docs/screens, so that
+# the form shows the date they show.
+RTC_START = "2026-12-22T10:30:00"
+# Every message the kernel and systemd can print, on tty1 alone, as on a PC. nomodeset keeps
+# the VGA text mode of 80 x 25 (no KMS driver takes the console over).
+KERNEL_ARGUMENTS = "root=/dev/vda rw console=tty1 nomodeset"
+NO_SPLASH = "plymouth.enable=0"
+# How the guest's shell makes the boot print: one kernel message at error level and one job
+# of PID 1's with its two status lines.
+NOISE = ("echo '<3>boot test: a kernel message while the form is up' >/dev/kmsg; "
+         "systemctl start boot-test-noise.service")
+# The most each wait for something the guest does may take; a wait ends as soon as it is done.
+SHELL_TIMEOUT = 240  # from power-on to the guest's serial shell
+FORM_TIMEOUT = 300  # from the shell to the form on tty1
+STEP_TIMEOUT = 30  # from a key to what it brings
+LOGIN_TIMEOUT = 180  # from the last key to the login prompt
+# The spans that are part of what is checked.
+NOISE_SPAN = 2  # the form is whole this long after the noise
+FORM_SPAN = 30  # and this long after it came
+IDLE_SPAN = 3  # waiting this long costs no CPU
+
+
+def printk_level(shell):
+    return shell.output("cat /proc/sys/kernel/printk").split()[0]
+
+
+class GuestRun:
+    """One guest from power-on to power-off; where it broke off, a screendump of tty1 is
+    left beside its disk for the post-mortem."""
+
+    def __init__(self, args, name, append, drop_ins=()):
+        self.work = prepare(args, name, drop_ins)
+        self.machine = Machine(self.work, os.path.join(self.work, "vmlinuz"),
+                               os.path.join(self.work, "initrd.img"),
+                               os.path.join(self.work, "disk.img"), append, args.accel,
+                               RTC_START, os.path.join(self.work, "qemu.log"))
+
+    def __enter__(self):
+        return self.machine
+
+    def broke_off(self):
+        try:
+            self.machine.screendump(os.path.join(self.work, "broke-off.png"))
+        except (GuestError, OSError):
+            pass
+
+    def __exit__(self, kind, value, trace):
+        if kind is not None:
+            self.broke_off()
+        self.machine.stop()
+        return False
+
+
+def prepare(args, name, drop_ins=()):
+    work = os.path.join(args.work, name)
+    os.makedirs(work, exist_ok=True)
+    subprocess.run([os.path.join(HERE, "prepare-disk"), args.tree, args.package, work,
+                    *drop_ins], check=True, stdout=subprocess.DEVNULL)
+    return work
+
+
+class Boot:
+    """What one guest's checks share: the machine, the pictures, and what the checks before
+    found."""
+
+    def __init__(self, machine, args, pictures):
+        self.machine = machine
+        self.shell = machine.shell
+        self.args = args
+        self.pictures = pictures
+        self.shell.wait_ready(SHELL_TIMEOUT)
+        self.printk_before = printk_level(self.shell)
+        self.form_time = None
+        self.time_field = self.clock = None
+
+    def shot(self, name):
+        if self.args.shots:
+            self.machine.screendump(os.path.join(self.args.shots, name))
+
+
+def run_guest(checks, table, guest_name, description, args, pictures, append):
+    """Boots one guest and runs its table of checks on it."""
+    started = False
+    try:
+        guest = GuestRun(args, guest_name, append)
+        with guest as machine:
+            boot = Boot(machine, args, pictures)
+            started = True
+            if run_table(checks, table, boot) is not None:
+                guest.broke_off()
+    except Exception:  # a guest that never came, or did not power off
+        why = traceback.format_exc()
+        if not started:
+            fail_unrun(checks, table, why)
+        else:
+            checks.record(f"{description} ran to its end", Verdict(False, why))

@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""The boot test's table of checks, without a guest: each check's line, the count, and a guest
+that breaks off."""
+
+import contextlib
+import io
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from checks import Checks, Verdict, fail_unrun, run_table  # noqa: E402
+from guest import GuestError  # noqa: E402
+from main_boot import MAIN_BOOT  # noqa: E402
+from noise_boots import MUTINGS, noise_table  # noqa: E402
+from splash_boot import SPLASH_BOOT  # noqa: E402
+
+
+def passes(context):
+    context.append("passes")
+    return Verdict(True, level="7")
+
+
+def fails(context):
+    context.append("fails")
+    return Verdict(False, "what was found", status=1)
+
+
+def breaks(context):
+    context.append("breaks")
+    raise GuestError("the serial line closed")
+
+
+class TableTest(unittest.TestCase):
+    def run_quietly(self, run, *arguments):
+        output = io.StringIO()
+        with contextlib.redirect_stdout(output):
+            result = run(*arguments)
+        return result, output.getvalue()
+
+    def test_each_check_has_its_line_with_its_values(self):
+        checks, ran = Checks(), []
+        table = [("back ({level})", passes), ("fails (status {status} after {took} s)", fails)]
+        broke, output = self.run_quietly(run_table, checks, table, ran)
+        self.assertIsNone(broke)
+        self.assertEqual(ran, ["passes", "fails"])
+        self.assertEqual(output, "ok   back (7)\n"
+                                 "FAIL fails (status 1 after ? s)\nwhat was found\n")
+        self.assertEqual((checks.passed, checks.failed), (1, ["fails (status 1 after ? s)"]))
+
+    def test_a_check_that_raises_fails_and_the_rest_fail_unrun(self):
+        checks, ran = Checks(), []
+        table = [("first", passes), ("second", breaks), ("third", passes), ("fourth", passes)]
+        broke, output = self.run_quietly(run_table, checks, table, ran)
+        self.assertEqual(broke, "second")
+        self.assertEqual(ran, ["passes", "breaks"])
+        self.assertIn("GuestError: the serial line closed", output)
+        self.assertEqual((checks.passed, checks.failed), (1, ["second", "third", "fourth"]))
+
+    def test_a_guest_that_never_came_fails_all_its_checks(self):
+        checks = Checks()
+        _, output = self.run_quietly(fail_unrun, checks, noise_table("both"), "no disk")
+        self.assertEqual(checks.passed, 0)
+        self.assertEqual(len(checks.failed), 4)
+        self.assertIn("FAIL muted both: the form whole 2 s after the noise\nno disk\n", output)
+
+    def test_the_tables_hold_every_check_once(self):
+        names = [name for table in [MAIN_BOOT, SPLASH_BOOT] + [noise_table(m) for m in MUTINGS]
+                 for name, _ in table]
+        self.assertEqual(len(names), 42)
+        self.assertEqual(len(set(names)), 42)
+        functions = [check for _, check in MAIN_BOOT + SPLASH_BOOT]
+        self.assertEqual(len(set(functions)), len(functions))
+
+
+if __name__ == "__main__":
+    unittest.main()
