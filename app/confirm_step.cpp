@@ -23,7 +23,8 @@ void Program::ConfirmTime() {
 
 // A field committed exactly as it was filled from the clock confirms the clock as it runs: a
 // set would put it back by the seconds it has run since, and by a day when midnight passed
-// while the field was up. The hardware clock is written either way: the time is confirmed.
+// while the field was up. The hardware clock and the saved clocks are written either way: the
+// time is confirmed.
 void Program::Commit(const StepTable& step, const Text& field, const std::vector<Text>& parts,
                      const Text& prefill) {
   const ClockReading before = clock_.Read();
@@ -34,6 +35,7 @@ void Program::Commit(const StepTable& step, const Text& field, const std::vector
     record_.ClockSet(stage_, before, clock_.Read());
   }
   record_.HardwareClockWritten(hardwareClock_.WriteSystemTime());
+  record_.SavedClocksWritten(savedClocks_.WriteSystemTime());
 }
 
 // One attempt after another, each from a fresh frame and a fresh reading of the clock, until

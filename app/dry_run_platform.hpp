@@ -11,8 +11,9 @@ namespace halvoren {
 
 // The machine of a dry run: the real terminal, the real /etc/adjtime and standard error, with
 // a clock that sets only itself, a hardware clock that takes every write and touches nothing,
-// and a silent log, since nothing happens to the clock. It needs no right to set the clock.
-// At the end it tells the record what the clock would read.
+// saved clocks' files that are only looked at, and a silent log, since nothing happens to the
+// clock. It needs no right to set the clock. At the end it tells the record what the clock would
+// read.
 class DryRunPlatform : public Platform {
  public:
   explicit DryRunPlatform(Platform& real);
@@ -26,6 +27,7 @@ class DryRunPlatform : public Platform {
   RealtimeSource& SystemTime() override { return systemTime_; }
   RtcDevice& HardwareClockDevice() override { return hardwareClock_; }
   AdjtimeFile& Adjtime() override { return real_.Adjtime(); }
+  SavedClockFiles& ClockFiles() override { return clockFiles_; }
   SystemLog& Log() override { return log_; }
   void SayOnStandardError(std::string_view line) override { real_.SayOnStandardError(line); }
   void Summarize(RunRecord& record) override;
@@ -40,6 +42,19 @@ class DryRunPlatform : public Platform {
    private:
     std::string name_;
   };
+  // Looks at the real files and answers as they would, changing none.
+  class LookingClockFiles : public SavedClockFiles {
+   public:
+    explicit LookingClockFiles(SavedClockFiles& real) : real_(real) {}
+    int Look(const std::string& path) override { return real_.Look(path); }
+    int Replace(const std::string& path, std::string_view) override { return real_.Look(path); }
+    int SetModificationTime(const std::string& path, const std::timespec&) override {
+      return real_.Look(path);
+    }
+
+   private:
+    SavedClockFiles& real_;
+  };
   class SilentLog : public SystemLog {
    public:
     void Record(LogPriority, std::string_view) override {}
@@ -48,6 +63,7 @@ class DryRunPlatform : public Platform {
   Platform& real_;
   SimulatedRealtime systemTime_;
   UntouchedRtc hardwareClock_;
+  LookingClockFiles clockFiles_;
   SilentLog log_;
 };
 

@@ -4,18 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "app/run_record.hpp"
 #include "clock/hardware_clock.hpp"
 #include "clock/local_clock.hpp"
+#include "clock/saved_clocks.hpp"
 #include "tests/support/fake_platform.hpp"
 
 namespace halvoren {
 namespace {
 
 using testing::FakePlatform;
+using testing::FakeSavedClockFiles;
 using testing::ScopedTimeZone;
 using testing::Utc;
 using testing::UtcText;
@@ -38,6 +41,33 @@ TEST(DryRunPlatform, ItsClockSetsOnlyItself) {
   EXPECT_EQ(UtcText(dryRun.SystemTime().Now()), "2026-05-14T14:30:05.000000000");
   EXPECT_TRUE(real.time.Sets().empty());
   EXPECT_EQ(UtcText(real.time.Now()), "2026-12-22T10:30:10.000000000");
+}
+
+// The saved clocks' files are looked at and answer as the real ones would, and none of them
+// changes; a file that is not there would not have been made.
+TEST(DryRunPlatform, ItsSavedClocksLookAtTheRealFilesAndChangeNone) {
+  using Result = SavedClockWrite::Result;
+  FakePlatform real;
+  real.clockFiles.files[kFakeHwclockPath] = {"2026-01-01 00:00:00\n", Utc("2026-01-01T00:00:00")};
+  real.clockFiles.files[kTimesyncClockPath] = {"", Utc("2026-01-01T00:00:00")};
+  const FakeSavedClockFiles before = real.clockFiles;
+  DryRunPlatform dryRun(real);
+  real.time.MoveTo(Utc("2026-05-14T12:30:07.5"));
+  SavedClocks clocks(dryRun.SystemTime(), dryRun.ClockFiles());
+  std::vector<SavedClockWrite> writes = clocks.WriteSystemTime();
+  ASSERT_EQ(writes.size(), 2u);
+  EXPECT_EQ(writes[0].result, Result::Written);
+  EXPECT_EQ(writes[0].text, "2026-05-14 12:30:07\n");
+  EXPECT_EQ(writes[1].result, Result::Written);
+  EXPECT_EQ(UtcText(writes[1].time), "2026-05-14T12:30:07.500000000");
+  real.clockFiles.files.erase(kTimesyncClockPath);
+  real.clockFiles.refusals[kFakeHwclockPath] = EACCES;
+  writes = clocks.WriteSystemTime();
+  EXPECT_EQ(writes[0].result, Result::Refused);
+  EXPECT_EQ(writes[1].result, Result::Absent);
+  EXPECT_EQ(real.clockFiles.files[kFakeHwclockPath].text, before.files.at(kFakeHwclockPath).text);
+  EXPECT_EQ(UtcText(real.clockFiles.files[kFakeHwclockPath].modified),
+            UtcText(before.files.at(kFakeHwclockPath).modified));
 }
 
 // The hardware clock on the dry run's device is written as on the real one, and the real

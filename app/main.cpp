@@ -15,6 +15,7 @@
 #include "posix/capability_posix.hpp"
 #include "posix/clock_posix.hpp"
 #include "posix/rtc_posix.hpp"
+#include "posix/saved_clock_files_posix.hpp"
 #include "posix/syslog_posix.hpp"
 #include "posix/terminal_backend_posix.hpp"
 
@@ -36,6 +37,7 @@ class PosixPlatform : public Platform {
   RealtimeSource& SystemTime() override { return systemTime_; }
   RtcDevice& HardwareClockDevice() override { return rtc_; }
   AdjtimeFile& Adjtime() override { return adjtime_; }
+  SavedClockFiles& ClockFiles() override { return savedClockFiles_; }
   SystemLog& Log() override { return log_; }
   void SayOnStandardError(std::string_view line) override {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
@@ -46,6 +48,7 @@ class PosixPlatform : public Platform {
   SystemRealtime systemTime_;
   PosixRtc rtc_;
   PosixAdjtime adjtime_;
+  PosixSavedClockFiles savedClockFiles_;
   PosixSystemLog log_;
 };
 

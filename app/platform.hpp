@@ -6,6 +6,7 @@
 
 #include "clock/hardware_clock.hpp"
 #include "clock/realtime_source.hpp"
+#include "clock/saved_clocks.hpp"
 #include "clock/system_log.hpp"
 #include "console/console_backend.hpp"
 
@@ -34,6 +35,8 @@ class Platform {
   virtual RealtimeSource& SystemTime() = 0;
   virtual RtcDevice& HardwareClockDevice() = 0;
   virtual AdjtimeFile& Adjtime() = 0;
+  // The files where the next boot looks for the confirmed time.
+  virtual SavedClockFiles& ClockFiles() = 0;
   virtual SystemLog& Log() = 0;
   // One line on standard error.
   virtual void SayOnStandardError(std::string_view line) = 0;

@@ -14,6 +14,7 @@
 #include "app/stage.hpp"
 #include "clock/clock_device.hpp"
 #include "clock/hardware_clock.hpp"
+#include "clock/saved_clocks.hpp"
 #include "console/console.hpp"
 #include "ediinp/edit_input.hpp"
 
@@ -29,11 +30,16 @@ struct ErrorTrap {
 
 // The confirmation program: the title, the date and time steps, the finish, and the error
 // trap that restarts it all after a failure. Each step that passes commits its field: to the
-// clock, then to the hardware clock, and the record keeps the story.
+// clock, then to the hardware clock and the saved clocks' files, and the record keeps the story.
 class Program {
  public:
-  Program(Console& console, ClockDevice& clock, HardwareClock& hardwareClock, RunRecord& record)
-      : console_(console), clock_(clock), hardwareClock_(hardwareClock), record_(record) {}
+  Program(Console& console, ClockDevice& clock, HardwareClock& hardwareClock,
+          SavedClocks& savedClocks, RunRecord& record)
+      : console_(console),
+        clock_(clock),
+        hardwareClock_(hardwareClock),
+        savedClocks_(savedClocks),
+        record_(record) {}
 
   // Runs the program until it ends. Never returns: the way out is ProgramEnd (the finish, the
   // answer "N"), or a failure the trap does not take (before it is armed, or on the error
@@ -62,6 +68,7 @@ class Program {
   Console& console_;
   ClockDevice& clock_;
   HardwareClock& hardwareClock_;
+  SavedClocks& savedClocks_;
   RunRecord& record_;
   Stage stage_ = Stage::DateStep;
   MainModuleState state_;

@@ -13,6 +13,7 @@
 #include "tests/support/fake_backend.hpp"
 #include "tests/support/fake_clock.hpp"
 #include "tests/support/fake_hardware_clock.hpp"
+#include "tests/support/fake_saved_clock_files.hpp"
 #include "tests/support/screen_text.hpp"
 #include "tests/support/scripted_run.hpp"
 #include "text/failure.hpp"
@@ -412,9 +413,11 @@ TEST(Trap, EveryFailureOnceArmedBringsTheErrorScreen) {
     testing::FakeRtc rtc;
     testing::FakeAdjtime adjtime;
     HardwareClock hardwareClock(time, rtc, adjtime);
+    testing::FakeSavedClockFiles clockFiles;
+    SavedClocks savedClocks(time, clockFiles);
     testing::RecordingLog log;
     RunRecord record(log, {});
-    Program program(console, clock, hardwareClock, record);
+    Program program(console, clock, hardwareClock, savedClocks, record);
     backend.TypeText("kk");
     EXPECT_THROW(program.Run(), testing::OutOfKeys);
     EXPECT_EQ(backend.story, c.story) << "each key restarts into the same failure";
@@ -441,9 +444,11 @@ TEST(Trap, FailureOnTheErrorScreenIsNotTrapped) {
   testing::FakeRtc rtc;
   testing::FakeAdjtime adjtime;
   HardwareClock hardwareClock(clock.Source(), rtc, adjtime);
+  testing::FakeSavedClockFiles clockFiles;
+  SavedClocks savedClocks(clock.Source(), clockFiles);
   testing::RecordingLog log;
   RunRecord record(log, {});
-  Program program(console, clock, hardwareClock, record);
+  Program program(console, clock, hardwareClock, savedClocks, record);
   backend.Type(Keys("{CtrlY}02-30-2026{Enter}"));
   EXPECT_THROW(program.Run(), Failure) << "it goes on to the fatal report";
 }

@@ -65,9 +65,10 @@ int RunHalvoren(const Options& options, Platform& platform) {
   LocalClock clock(platform.SystemTime());
   HardwareClock hardwareClock(platform.SystemTime(), platform.HardwareClockDevice(),
                               platform.Adjtime());
+  SavedClocks savedClocks(platform.SystemTime(), platform.ClockFiles());
   Console console(*backend);
   if (options.timeout) console.LimitKeyWaits(*options.timeout);
-  Program program(console, clock, hardwareClock, record);
+  Program program(console, clock, hardwareClock, savedClocks, record);
 
   int status = 1;
   try {

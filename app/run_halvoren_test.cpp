@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <string>
@@ -197,6 +198,81 @@ TEST(RunHalvoren, ARealRunWritesTheHardwareClockAndLogsItAll) {
                 "info hardware clock /dev/rtc0 set to 2026-05-14 14:30:00 UTC",
                 "info finished (on /dev/pts/3)"}));
   EXPECT_TRUE(platform.standardError.empty());
+}
+
+// Where fake-hwclock's and timesyncd's files are, each accepted step leaves the confirmed time
+// in them, and the log says so; the last step's time is what stays.
+TEST(RunHalvoren, ARealRunKeepsTheConfirmedTimeInTheSavedClocks) {
+  FakePlatform platform;
+  platform.clockFiles.files[kFakeHwclockPath] = {"2027-01-01 00:00:00\n", {}};
+  platform.clockFiles.files[kTimesyncClockPath] = {"", testing::Utc("2027-01-01T00:00:00")};
+  EXPECT_EQ(platform.Run({}, "{CtrlY}05-14-2026{Enter}{CtrlY}14:30{Enter}x"), 0);
+  EXPECT_EQ(platform.clockFiles.files[kFakeHwclockPath].text, "2026-05-14 14:30:00\n");
+  EXPECT_EQ(testing::UtcText(platform.clockFiles.files[kTimesyncClockPath].modified),
+            "2026-05-14T14:30:00.000000000")
+      << "backwards from the later time the file had";
+  const std::vector<std::string>& log = platform.log.lines;
+  ASSERT_EQ(log.size(), 10u) << ::testing::PrintToString(log);
+  EXPECT_EQ(log[3],
+            "info fake-hwclock's file /etc/fake-hwclock.data set to 2026-05-14 10:30:05 UTC");
+  EXPECT_EQ(log[4],
+            "info timesyncd's clock file /var/lib/systemd/timesync/clock dated 2026-05-14 "
+            "10:30:05 UTC");
+  EXPECT_EQ(log[7],
+            "info fake-hwclock's file /etc/fake-hwclock.data set to 2026-05-14 14:30:00 UTC");
+  EXPECT_EQ(log[8],
+            "info timesyncd's clock file /var/lib/systemd/timesync/clock dated 2026-05-14 "
+            "14:30:00 UTC");
+  EXPECT_TRUE(platform.standardError.empty());
+}
+
+// A file that cannot be written is a warning in the log at each step and one line at the end;
+// the run goes on, and the other file is written.
+TEST(RunHalvoren, ASavedClockThatCannotBeWrittenIsSaidOnceAtTheEnd) {
+  FakePlatform platform;
+  platform.clockFiles.files[kFakeHwclockPath] = {"2027-01-01 00:00:00\n", {}};
+  platform.clockFiles.files[kTimesyncClockPath] = {};
+  platform.clockFiles.refusals[kFakeHwclockPath] = EROFS;
+  EXPECT_EQ(platform.Run({}, "{CtrlY}05-14-2026{Enter}{Enter}x"), 0);
+  EXPECT_EQ(platform.clockFiles.files[kFakeHwclockPath].text, "2027-01-01 00:00:00\n");
+  EXPECT_EQ(testing::UtcText(platform.clockFiles.files[kTimesyncClockPath].modified).substr(0, 10),
+            "2026-05-14");
+  const std::vector<std::string>& log = platform.log.lines;
+  EXPECT_EQ(std::count(log.begin(), log.end(),
+                       "warning fake-hwclock's file not written: /etc/fake-hwclock.data: "
+                       "Read-only file system"),
+            2);
+  EXPECT_EQ(platform.standardError,
+            std::vector<std::string>{
+                "halvoren: fake-hwclock's file was not written: /etc/fake-hwclock.data: "
+                "Read-only file system; the system clock holds the confirmed time"});
+}
+
+// The dry run changes neither file and says what it would have written where.
+TEST(RunHalvoren, ADryRunSaysWhatTheSavedClocksWouldHaveGot) {
+  FakePlatform platform;
+  platform.clockFiles.files[kFakeHwclockPath] = {"2027-01-01 00:00:00\n", {}};
+  platform.clockFiles.files[kTimesyncClockPath] = {"", testing::Utc("2027-01-01T00:00:00")};
+  EXPECT_EQ(platform.Run({"--dry-run"}, "{Enter}{CtrlY}14:30{Enter}x"), 0);
+  EXPECT_EQ(platform.clockFiles.files[kFakeHwclockPath].text, "2027-01-01 00:00:00\n");
+  EXPECT_EQ(testing::UtcText(platform.clockFiles.files[kTimesyncClockPath].modified),
+            "2027-01-01T00:00:00.000000000");
+  EXPECT_TRUE(platform.log.lines.empty());
+  EXPECT_EQ(platform.standardError,
+            (std::vector<std::string>{
+                "halvoren: dry run: the hardware clock /dev/rtc0 would have been set to "
+                "2026-12-22 10:30:05 UTC",
+                "halvoren: dry run: fake-hwclock's file /etc/fake-hwclock.data would have been "
+                "set to 2026-12-22 10:30:05 UTC",
+                "halvoren: dry run: timesyncd's clock file /var/lib/systemd/timesync/clock would "
+                "have been dated 2026-12-22 10:30:05 UTC",
+                "halvoren: dry run: the hardware clock /dev/rtc0 would have been set to "
+                "2026-12-22 14:30:00 UTC",
+                "halvoren: dry run: fake-hwclock's file /etc/fake-hwclock.data would have been "
+                "set to 2026-12-22 14:30:00 UTC",
+                "halvoren: dry run: timesyncd's clock file /var/lib/systemd/timesync/clock would "
+                "have been dated 2026-12-22 14:30:00 UTC",
+                "halvoren: dry run: the clock would now read 12-22-2026 14:30:00"}));
 }
 
 }  // namespace

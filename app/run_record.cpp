@@ -1,6 +1,7 @@
 #include "app/run_record.hpp"
 
 #include <cstdio>
+#include <ctime>
 
 namespace halvoren {
 namespace {
@@ -33,6 +34,25 @@ std::string FieldsText(const ClockReading& r) {
   std::snprintf(text, sizeof text, "%02d-%02d-%04d %02d:%02d:%02d", r.month, r.day, r.year, r.hour,
                 r.minute, r.second);
   return text;
+}
+
+std::string SavedTime(const SavedClockWrite& w) {
+  std::tm utc{};
+  gmtime_r(&w.time.tv_sec, &utc);
+  const RtcFields fields{utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
+                         utc.tm_hour,        utc.tm_min,     utc.tm_sec};
+  return DateAndTime(fields) + " UTC";
+}
+
+// "fake-hwclock's file", "timesyncd's clock file"
+std::string SavedFile(const SavedClockWrite& w) {
+  return w.keeper == SavedClockWrite::Keeper::FakeHwclock ? "fake-hwclock's file"
+                                                          : "timesyncd's clock file";
+}
+
+// What a write does to its file: "set to", "dated".
+std::string SavedChange(const SavedClockWrite& w) {
+  return w.keeper == SavedClockWrite::Keeper::FakeHwclock ? "set to " : "dated ";
 }
 
 std::string Seconds(std::chrono::seconds span) {
@@ -107,6 +127,23 @@ void RunRecord::HardwareClockWritten(const HardwareClockWrite& write) {
   }
 }
 
+void RunRecord::SavedClocksWritten(const std::vector<SavedClockWrite>& writes) {
+  savedClockWrites_.push_back(writes);
+  for (const SavedClockWrite& write : writes) {
+    switch (write.result) {
+      case SavedClockWrite::Result::Written:
+        Record(LogPriority::Info,
+               SavedFile(write) + " " + write.path + " " + SavedChange(write) + SavedTime(write));
+        break;
+      case SavedClockWrite::Result::Absent:
+        break;
+      case SavedClockWrite::Result::Refused:
+        Record(LogPriority::Warning, SavedFile(write) + " not written: " + write.problem);
+        break;
+    }
+  }
+}
+
 void RunRecord::AnsweredN() {
   Record(LogPriority::Notice, "time step: answered N; the time was not set" + OnTerminal());
 }
@@ -170,11 +207,28 @@ std::vector<std::string> RunRecord::EndNotes() const {
     notes.push_back(StandardErrorLine("the hardware clock was not set: " + why +
                                       "; the system clock holds the confirmed time"));
   }
+  // The same for the saved clocks' files: the last step's writes are what they hold now.
+  if (!savedClockWrites_.empty()) {
+    for (const SavedClockWrite& w : savedClockWrites_.back()) {
+      if (w.result != SavedClockWrite::Result::Refused) continue;
+      notes.push_back(StandardErrorLine(SavedFile(w) + " was not written: " + w.problem +
+                                        "; the system clock holds the confirmed time"));
+    }
+  }
   if (dryRunClock_) {
-    for (const HardwareClockWrite& w : hardwareClockWrites_) {
-      if (w.result != HardwareClockWrite::Result::Written) continue;
-      notes.push_back(StandardErrorLine("dry run: the hardware clock " + w.device +
-                                        " would have been set to " + HardwareTime(w)));
+    // Step by step, as the writes were made: the hardware clock's, then the files'.
+    for (std::size_t step = 0; step < hardwareClockWrites_.size(); ++step) {
+      const HardwareClockWrite& w = hardwareClockWrites_[step];
+      if (w.result == HardwareClockWrite::Result::Written) {
+        notes.push_back(StandardErrorLine("dry run: the hardware clock " + w.device +
+                                          " would have been set to " + HardwareTime(w)));
+      }
+      if (step >= savedClockWrites_.size()) continue;
+      for (const SavedClockWrite& s : savedClockWrites_[step]) {
+        if (s.result != SavedClockWrite::Result::Written) continue;
+        notes.push_back(StandardErrorLine("dry run: " + SavedFile(s) + " " + s.path +
+                                          " would have been " + SavedChange(s) + SavedTime(s)));
+      }
     }
   }
   notes.insert(notes.end(), notes_.begin(), notes_.end());

@@ -10,6 +10,7 @@
 #include "clock/clock_device.hpp"
 #include "clock/hardware_clock.hpp"
 #include "clock/realtime_source.hpp"
+#include "clock/saved_clocks.hpp"
 #include "clock/system_log.hpp"
 #include "text/failure.hpp"
 
@@ -43,6 +44,8 @@ class RunRecord {
   // A step's field was committed as it was filled from the clock: nothing set.
   void ConfirmedUnchanged(Stage step, const ClockReading& now);
   void HardwareClockWritten(const HardwareClockWrite& write);
+  // A file that is not there belongs to a package that is not installed: not a word of it.
+  void SavedClocksWritten(const std::vector<SavedClockWrite>& writes);
   void AnsweredN();
   // The failure that ends the run with the report; `plainly` also says it on standard error,
   // where there is no screen to show it.
@@ -69,6 +72,7 @@ class RunRecord {
   std::string terminal_;
   std::vector<std::string> notes_;
   std::vector<HardwareClockWrite> hardwareClockWrites_;
+  std::vector<std::vector<SavedClockWrite>> savedClockWrites_;  // each step's, one for each file
   std::optional<ClockReading> dryRunClock_;
 };
 

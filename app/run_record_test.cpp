@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -157,6 +159,61 @@ TEST(RunRecord, WordsTheLinesOfOtherPlaces) {
   EXPECT_EQ(PermissionDeniedReport(ClockPermissionDenied()),
             "permission denied: setting the clock needs root or the CAP_SYS_TIME capability; the "
             "date and time were left as they are (halvoren --dry-run tries it without them)");
+}
+
+SavedClockWrite Saved(SavedClockWrite::Keeper keeper, SavedClockWrite::Result result,
+                      int error = 0) {
+  SavedClockWrite write;
+  write.keeper = keeper;
+  write.result = result;
+  write.path =
+      keeper == SavedClockWrite::Keeper::FakeHwclock ? kFakeHwclockPath : kTimesyncClockPath;
+  write.time = {1'778'769'000, 999'000'000};  // 2026-05-14 14:30:00.999 UTC
+  write.error = error;
+  if (error != 0) write.problem = write.path + ": " + std::strerror(error);
+  return write;
+}
+
+// Each file written is a line of the log; a file that is not there, not a word; one that could
+// not be written, a warning, and the line at the end only when the last step's write failed.
+TEST(RunRecord, TheSavedClocksAreLoggedAndAFailureSaidAtTheEnd) {
+  using Keeper = SavedClockWrite::Keeper;
+  using Result = SavedClockWrite::Result;
+  RecordingLog log;
+  RunRecord record(log, {});
+  HardwareClockWrite busy;
+  busy.result = HardwareClockWrite::Result::Refused;
+  busy.problem = "/dev/rtc0: Device or resource busy";
+  record.HardwareClockWritten(busy);
+  record.SavedClocksWritten({Saved(Keeper::FakeHwclock, Result::Written),
+                             Saved(Keeper::Timesyncd, Result::Refused, EACCES)});
+  EXPECT_EQ(record.EndNotes(),
+            (std::vector<std::string>{
+                "halvoren: the hardware clock was not set: /dev/rtc0: Device or resource busy; "
+                "the system clock holds the confirmed time",
+                "halvoren: timesyncd's clock file was not written: "
+                "/var/lib/systemd/timesync/clock: Permission denied; the system clock holds the "
+                "confirmed time"}));
+  record.SavedClocksWritten({Saved(Keeper::FakeHwclock, Result::Refused, ENOSPC),
+                             Saved(Keeper::Timesyncd, Result::Absent, ENOENT)});
+  EXPECT_EQ(log.lines,
+            (std::vector<std::string>{
+                "warning hardware clock not set: /dev/rtc0: Device or resource busy",
+                "info fake-hwclock's file /etc/fake-hwclock.data set to 2026-05-14 14:30:00 UTC",
+                "warning timesyncd's clock file not written: /var/lib/systemd/timesync/clock: "
+                "Permission denied",
+                "warning fake-hwclock's file not written: /etc/fake-hwclock.data: No space left "
+                "on device"}));
+  EXPECT_EQ(record.EndNotes(),
+            (std::vector<std::string>{
+                "halvoren: the hardware clock was not set: /dev/rtc0: Device or resource busy; "
+                "the system clock holds the confirmed time",
+                "halvoren: fake-hwclock's file was not written: /etc/fake-hwclock.data: No space "
+                "left on device; the system clock holds the confirmed time"}))
+      << "the last write is what the files hold";
+  record.SavedClocksWritten(
+      {Saved(Keeper::FakeHwclock, Result::Written), Saved(Keeper::Timesyncd, Result::Written)});
+  EXPECT_EQ(record.EndNotes().size(), 1u) << "a later write mended the file";
 }
 
 }  // namespace

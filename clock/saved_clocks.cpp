@@ -45,21 +45,4 @@ std::vector<SavedClockWrite> SavedClocks::WriteSystemTime() {
   return {fakeHwclock, timesyncd};
 }
 
-int DryRunSavedClockFiles::Replace(const std::string& path, std::string_view text) {
-  const int error = real_.Look(path);
-  if (error == 0) changes_.push_back("replace " + path + " " + std::string(text));
-  return error;
-}
-
-int DryRunSavedClockFiles::SetModificationTime(const std::string& path, const std::timespec& time) {
-  const int error = real_.Look(path);
-  if (error == 0) {
-    char seconds[64];
-    std::snprintf(seconds, sizeof seconds, "%lld.%09ld", static_cast<long long>(time.tv_sec),
-                  time.tv_nsec);
-    changes_.push_back("mtime " + path + " " + seconds);
-  }
-  return error;
-}
-
 }  // namespace halvoren

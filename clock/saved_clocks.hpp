@@ -65,19 +65,4 @@ class SavedClocks {
   SavedClockFiles& files_;
 };
 
-// The files of a dry run: it looks at the real ones, changes none of them, and keeps what it
-// would have done ("replace <path> <text>", "mtime <path> <seconds>.<nanoseconds>").
-class DryRunSavedClockFiles : public SavedClockFiles {
- public:
-  explicit DryRunSavedClockFiles(SavedClockFiles& real) : real_(real) {}
-  int Look(const std::string& path) override { return real_.Look(path); }
-  int Replace(const std::string& path, std::string_view text) override;
-  int SetModificationTime(const std::string& path, const std::timespec& time) override;
-  const std::vector<std::string>& Changes() const { return changes_; }
-
- private:
-  SavedClockFiles& real_;
-  std::vector<std::string> changes_;
-};
-
 }  // namespace halvoren

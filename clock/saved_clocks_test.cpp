@@ -136,32 +136,5 @@ TEST(SavedClocks, EveryRefusalIsSaidAndTheOtherFileIsWritten) {
   }
 }
 
-// The dry run looks at the real files and says what it would have done where, touching none;
-// a file that is not there it would not have made.
-TEST(SavedClocks, TheDryRunChangesNothingAndKeepsWhatItWouldHaveDone) {
-  ManualRealtime system(Utc("2026-05-14T12:30:07.5"));
-  FakeSavedClockFiles real = BothFiles();
-  const FakeSavedClockFiles before = real;
-  DryRunSavedClockFiles dryRun(real);
-  SavedClocks clocks(system, dryRun);
-  std::vector<SavedClockWrite> writes = clocks.WriteSystemTime();
-  ASSERT_EQ(writes.size(), 2u);
-  EXPECT_EQ(writes[0].result, Result::Written);
-  EXPECT_EQ(writes[1].result, Result::Written);
-  real.files.erase(kTimesyncClockPath);
-  real.refusals[kFakeHwclockPath] = EACCES;
-  system.Advance(-3600);
-  writes = clocks.WriteSystemTime();
-  EXPECT_EQ(writes[0].result, Result::Refused);
-  EXPECT_EQ(writes[1].result, Result::Absent);
-  EXPECT_EQ(dryRun.Changes(), (std::vector<std::string>{
-                                  "replace /etc/fake-hwclock.data 2026-05-14 12:30:07\n",
-                                  "mtime /var/lib/systemd/timesync/clock 1778761807.500000000",
-                              }));
-  EXPECT_EQ(real.files[kFakeHwclockPath].text, before.files.at(kFakeHwclockPath).text);
-  EXPECT_EQ(UtcText(real.files[kFakeHwclockPath].modified),
-            UtcText(before.files.at(kFakeHwclockPath).modified));
-}
-
 }  // namespace
 }  // namespace halvoren

@@ -72,6 +72,28 @@ int WriteNewFile(int fd, const struct stat& old, std::string_view text) {
   return fsync(fd) == 0 ? 0 : errno;
 }
 
+// What storage writes whole or not at all: one sector.
+constexpr std::size_t kOneWrite = 512;
+
+// A text of the file's own length, as each of fake-hwclock's is, takes its place in one write
+// to the file's first block, which the storage keeps whole or not at all; so only the file
+// itself needs to be writable, not its folder.
+int OverwriteInPlace(int folder, const std::string& name, std::string_view text) {
+  FileDescriptor file(openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!file.IsOpen()) return errno;
+  struct stat status {};
+  if (fstat(file.Get(), &status) != 0) return errno;
+  if (!S_ISREG(status.st_mode)) return ENXIO;
+  ssize_t wrote = -1;
+  do {
+    wrote = pwrite(file.Get(), text.data(), text.size(), 0);
+  } while (wrote < 0 && errno == EINTR);
+  if (wrote < 0) return errno;
+  if (static_cast<std::size_t>(wrote) != text.size()) return EIO;
+  if (fdatasync(file.Get()) != 0) return errno;
+  return file.Close();
+}
+
 }  // namespace
 
 int PosixSavedClockFiles::Look(const std::string& path) {
@@ -82,6 +104,10 @@ int PosixSavedClockFiles::Replace(const std::string& path, std::string_view text
   FileInFolder old = OpenInFolder(path);
   if (old.error != 0) return old.error;
   old.file.fd.Close();
+  if (text.size() <= kOneWrite &&
+      static_cast<std::size_t>(old.file.status.st_size) == text.size()) {
+    return OverwriteInPlace(old.folder.fd.Get(), old.name, text);
+  }
   const int folder = old.folder.fd.Get();
   const std::string newName = NewFileName(old.name);
   FileDescriptor made(

@@ -10,11 +10,12 @@ namespace halvoren {
 
 // The saved clocks' files on disk. Each path is opened as its folder, by the folder's path,
 // and the file's name in it, so that nothing but a regular file of that name is changed: a
-// symbolic link is refused (ELOOP), not followed. A replace writes the text to a new file of
-// a name of its own in the same folder, with the old file's owner and mode, makes it durable,
-// renames it over the old one and makes the folder durable: a file is never partial or empty,
-// whenever the machine stops. Only the real program, without --dry-run, changes files
-// through one of these.
+// symbolic link is refused (ELOOP), not followed. A replace of a short text of the file's own
+// length writes it over the old one in one write and makes it durable; any other writes the
+// text to a new file of a name of its own in the same folder, with the old file's owner and
+// mode, makes it durable, renames it over the old one and makes the folder durable: a file is
+// never partial or empty, whenever the machine stops. Only the real program, without --dry-run,
+// changes files through one of these.
 class PosixSavedClockFiles : public SavedClockFiles {
  public:
   // `beforeRename` runs once a replace's new file is written and durable, before it takes the

@@ -27,6 +27,8 @@ using Names = std::vector<std::string>;
 
 constexpr const char* kOld = "2026-01-01 00:00:00\n";
 constexpr const char* kNew = "2026-05-14 12:30:07\n";
+// Of another length than the texts above: replaced through a new file and a rename.
+constexpr const char* kShort = "2026-01-01\n";
 
 // Runs the body in a child process; its answer (an errno) comes back as the exit status.
 int InChild(const std::function<int()>& body) {
@@ -52,25 +54,50 @@ bool DropFileOverrides() {
 }
 
 TEST(PosixSavedClockFiles, AReplaceIsTheWholeTextWithTheOldOwnerAndMode) {
-  for (const mode_t mode : {0644, 0600, 0444}) {
-    for (const uid_t owner : {0u, 1234u}) {
-      SCOPED_TRACE(std::to_string(mode) + " " + std::to_string(owner));
-      ScratchFolder folder;
-      const std::string path = folder.Write("fake-hwclock.data", kOld);
-      chmod(path.c_str(), mode);
-      ASSERT_EQ(chown(path.c_str(), owner, owner), 0);
-      PosixSavedClockFiles files;
-      EXPECT_EQ(files.Replace(path, kNew), 0);
-      EXPECT_EQ(ContentsOf(path), kNew);
-      const struct stat status = StatusOf(path);
-      EXPECT_EQ(status.st_mode & 07777, mode);
-      EXPECT_EQ(status.st_uid, owner);
-      EXPECT_EQ(status.st_gid, owner);
-      EXPECT_EQ(folder.Names(), Names{"fake-hwclock.data"}) << "a new file was left behind";
-      EXPECT_EQ(files.Replace(path, kOld), 0) << "and back";
-      EXPECT_EQ(ContentsOf(path), kOld);
+  for (const char* old : {kOld, kShort}) {
+    for (const mode_t mode : {0644, 0600, 0444}) {
+      for (const uid_t owner : {0u, 1234u}) {
+        SCOPED_TRACE(std::string(old) + std::to_string(mode) + " " + std::to_string(owner));
+        ScratchFolder folder;
+        const std::string path = folder.Write("fake-hwclock.data", old);
+        chmod(path.c_str(), mode);
+        ASSERT_EQ(chown(path.c_str(), owner, owner), 0);
+        PosixSavedClockFiles files;
+        EXPECT_EQ(files.Replace(path, kNew), 0);
+        EXPECT_EQ(ContentsOf(path), kNew);
+        const struct stat status = StatusOf(path);
+        EXPECT_EQ(status.st_mode & 07777, mode);
+        EXPECT_EQ(status.st_uid, owner);
+        EXPECT_EQ(status.st_gid, owner);
+        EXPECT_EQ(folder.Names(), Names{"fake-hwclock.data"}) << "a new file was left behind";
+        EXPECT_EQ(files.Replace(path, kOld), 0) << "and back";
+        EXPECT_EQ(ContentsOf(path), kOld);
+      }
     }
   }
+}
+
+// A text of the file's own length is written over the old one in its place: the same file,
+// and only the file needs to be writable, as the unit's sandbox allows; another length needs
+// the folder for its new file.
+TEST(PosixSavedClockFiles, ATextOfTheSameLengthIsWrittenInPlace) {
+  ScratchFolder folder;
+  const std::string path = folder.Write("fake-hwclock.data", kOld);
+  const ino_t before = StatusOf(path).st_ino;
+  ASSERT_EQ(chmod(folder.Path().c_str(), 0555), 0);
+  EXPECT_EQ(InChild([&] {
+              return DropFileOverrides() ? PosixSavedClockFiles().Replace(path, kNew) : -1;
+            }),
+            0);
+  EXPECT_EQ(ContentsOf(path), kNew);
+  EXPECT_EQ(StatusOf(path).st_ino, before) << "not in place";
+  EXPECT_EQ(InChild([&] {
+              return DropFileOverrides() ? PosixSavedClockFiles().Replace(path, kShort) : -1;
+            }),
+            EACCES);
+  chmod(folder.Path().c_str(), 0755);
+  EXPECT_EQ(ContentsOf(path), kNew);
+  EXPECT_EQ(folder.Names(), Names{"fake-hwclock.data"});
 }
 
 TEST(PosixSavedClockFiles, TheModificationTimeIsSetToTheNanosecondForwardsOrBackwards) {
@@ -139,14 +166,14 @@ TEST(PosixSavedClockFiles, AFileOfAnotherKindIsRefusedAndLeftAsItIs) {
 // as at a power cut: the file holds its old text, whole, and the next replace works.
 TEST(PosixSavedClockFiles, APowerCutBeforeTheRenameLeavesTheOldTextWhole) {
   ScratchFolder folder;
-  const std::string path = folder.Write("fake-hwclock.data", kOld);
+  const std::string path = folder.Write("fake-hwclock.data", kShort);
   const int status = InChild([&] {
     PosixSavedClockFiles files([] { _exit(100); });
     files.Replace(path, kNew);
     return 1;
   });
   ASSERT_EQ(status, 100) << "the replace did not reach the point before its rename";
-  EXPECT_EQ(ContentsOf(path), kOld);
+  EXPECT_EQ(ContentsOf(path), kShort);
   const Names names = folder.Names();
   ASSERT_EQ(names.size(), 2u);
   const std::string& left = names[0] == "fake-hwclock.data" ? names[1] : names[0];
@@ -161,7 +188,7 @@ TEST(PosixSavedClockFiles, APowerCutBeforeTheRenameLeavesTheOldTextWhole) {
 // on someone else's file.
 TEST(PosixSavedClockFiles, ARefusalLeavesTheOldFileWholeAndNoNewOne) {
   ScratchFolder folder;
-  const std::string path = folder.Write("fake-hwclock.data", kOld);
+  const std::string path = folder.Write("fake-hwclock.data", kShort);
   const std::string clock = folder.Write("clock", "");
   ASSERT_EQ(chown(clock.c_str(), 1234, 1234), 0);
 
@@ -172,7 +199,7 @@ TEST(PosixSavedClockFiles, ARefusalLeavesTheOldFileWholeAndNoNewOne) {
               return PosixSavedClockFiles().Replace(path, kNew);
             }),
             EFBIG);
-  EXPECT_EQ(ContentsOf(path), kOld);
+  EXPECT_EQ(ContentsOf(path), kShort);
   EXPECT_EQ(folder.Names(), (Names{"clock", "fake-hwclock.data"}));
 
   EXPECT_EQ(InChild([&] {
@@ -188,7 +215,7 @@ TEST(PosixSavedClockFiles, ARefusalLeavesTheOldFileWholeAndNoNewOne) {
       InChild([&] { return DropFileOverrides() ? PosixSavedClockFiles().Replace(path, kNew) : 0; }),
       EACCES);
   chmod(folder.Path().c_str(), 0755);
-  EXPECT_EQ(ContentsOf(path), kOld);
+  EXPECT_EQ(ContentsOf(path), kShort);
   EXPECT_EQ(folder.Names(), (Names{"clock", "fake-hwclock.data"}));
 }
 

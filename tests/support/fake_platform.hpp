@@ -13,6 +13,7 @@
 #include "app/run_halvoren.hpp"
 #include "tests/support/fake_clock.hpp"
 #include "tests/support/fake_hardware_clock.hpp"
+#include "tests/support/fake_saved_clock_files.hpp"
 #include "tests/support/screen_text.hpp"
 #include "tests/support/scripted_run.hpp"
 
@@ -49,6 +50,7 @@ class FakePlatform : public Platform {
   RealtimeSource& SystemTime() override { return time; }
   RtcDevice& HardwareClockDevice() override { return rtc; }
   AdjtimeFile& Adjtime() override { return adjtime; }
+  SavedClockFiles& ClockFiles() override { return clockFiles; }
   SystemLog& Log() override { return log; }
   void SayOnStandardError(std::string_view line) override { standardError.emplace_back(line); }
 
@@ -79,6 +81,7 @@ class FakePlatform : public Platform {
   ManualRealtime time;
   FakeRtc rtc;
   FakeAdjtime adjtime;
+  FakeSavedClockFiles clockFiles;
   RecordingLog log;
   std::vector<std::string> standardError;
   int rightAsked = 0;

@@ -13,6 +13,7 @@
 #include "tests/support/fake_backend.hpp"
 #include "tests/support/fake_clock.hpp"
 #include "tests/support/fake_hardware_clock.hpp"
+#include "tests/support/fake_saved_clock_files.hpp"
 
 namespace halvoren::testing {
 
@@ -67,9 +68,11 @@ struct ScriptedRun {
   FakeRtc rtc;
   FakeAdjtime adjtime;
   HardwareClock hardwareClock{clock.Source(), rtc, adjtime};
+  FakeSavedClockFiles savedClockFiles;
+  SavedClocks savedClocks{clock.Source(), savedClockFiles};
   RecordingLog log;
   RunRecord record;
-  Program program{console, clock, hardwareClock, record};
+  Program program{console, clock, hardwareClock, savedClocks, record};
 };
 
 }  // namespace halvoren::testing
