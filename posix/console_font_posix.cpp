@@ -3,12 +3,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <utility>
 
 #include "posix/console_font_file_posix.hpp"
+#include "posix/vcs_posix.hpp"
 
 namespace halvoren {
 namespace {
@@ -151,6 +154,23 @@ void RestoreConsoleFontSafely(int fd, const FontRestoreCalls& calls) {
   ioctl(fd, PIO_UNIMAP, &map);
 }
 
+std::unique_ptr<ConsoleFontSwap> ConsoleFontSwap::ForTerminal(int fd) {
+  struct stat device {};
+  if (fstat(fd, &device) != 0 || !S_ISCHR(device.st_mode)) return nullptr;
+  const std::optional<int> console =
+      VirtualConsoleNumber(major(device.st_rdev), minor(device.st_rdev));
+  if (!console) return nullptr;
+  return std::unique_ptr<ConsoleFontSwap>(
+      new ConsoleFontSwap(std::make_unique<DeviceFontIoctls>(fd), VgaTextMode(),
+                          FontFilePath(kFontFileDirectory, *console)));
+}
+
+ConsoleFontSwap::ConsoleFontSwap(std::unique_ptr<ConsoleFontIoctls> owned, bool vgaTextMode,
+                                 std::string savePath)
+    : ConsoleFontSwap(*owned, vgaTextMode, std::move(savePath)) {
+  owned_ = std::move(owned);
+}
+
 ConsoleFontSwap::ConsoleFontSwap(ConsoleFontIoctls& ioctls, bool vgaTextMode, std::string savePath)
     : ioctls_(ioctls), savePath_(std::move(savePath)) {
   FontReading size = ReadConsoleFontSize(ioctls_);
@@ -238,6 +258,30 @@ int RestoreConsoleFontFromFile(ConsoleFontIoctls& ioctls, const std::string& pat
   if (!font) return EINVAL;
   if (const int error = LoadConsoleFont(ioctls, *font)) return error;
   return unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+std::optional<int> ConsoleNumberOfName(std::string_view name) {
+  if (name.starts_with("/dev/")) name.remove_prefix(5);
+  if (!name.starts_with("tty")) return std::nullopt;
+  name.remove_prefix(3);
+  if (name.empty() || name.size() > 2 || name[0] == '0') return std::nullopt;
+  int number = 0;
+  for (char c : name) {
+    if (c < '0' || c > '9') return std::nullopt;
+    number = number * 10 + (c - '0');
+  }
+  if (number > 63) return std::nullopt;
+  return number;
+}
+
+int RestoreConsoleFontOf(int console) {
+  const std::string device = "/dev/tty" + std::to_string(console);
+  const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno;
+  DeviceFontIoctls ioctls(fd);
+  const int error = RestoreConsoleFontFromFile(ioctls, FontFilePath(kFontFileDirectory, console));
+  close(fd);
+  return error;
 }
 
 bool VgaTextMode(const std::string& vtconsoleDirectory) {

@@ -2,8 +2,10 @@
 
 #include <linux/kd.h>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "terminal/console_font.hpp"
@@ -71,6 +73,9 @@ class ConsoleFontSwap {
     Failed,       // the operator's font stays: `error` says why nothing was changed
   };
   ConsoleFontSwap(ConsoleFontIoctls& ioctls, bool vgaTextMode, std::string savePath);
+  // The swap on the terminal's virtual console, its file under kFontFileDirectory; none for a
+  // terminal that is no virtual console.
+  static std::unique_ptr<ConsoleFontSwap> ForTerminal(int fd);
   ConsoleFontSwap(const ConsoleFontSwap&) = delete;
   ConsoleFontSwap& operator=(const ConsoleFontSwap&) = delete;
   ~ConsoleFontSwap();
@@ -88,6 +93,9 @@ class ConsoleFontSwap {
   const FontRestoreCalls* EmergencyCalls() const;
 
  private:
+  ConsoleFontSwap(std::unique_ptr<ConsoleFontIoctls> owned, bool vgaTextMode, std::string savePath);
+
+  std::unique_ptr<ConsoleFontIoctls> owned_;  // the device's, for ForTerminal
   ConsoleFontIoctls& ioctls_;
   std::string savePath_;
   Outcome outcome_ = Outcome::NotAConsole;
@@ -99,9 +107,16 @@ class ConsoleFontSwap {
   FontRestoreCalls calls_;
 };
 
+// Where the operator's fonts are kept while the form's is loaded.
+inline constexpr std::string_view kFontFileDirectory = "/run/halvoren";
+
 // The unit's restore after a kill: gives the font in the file back to the console and removes
 // the file. 0 where done or there was nothing to give back, else the errno.
 int RestoreConsoleFontFromFile(ConsoleFontIoctls& ioctls, const std::string& path);
+// The number of a virtual console named "ttyN" or "/dev/ttyN", N from 1 to 63.
+std::optional<int> ConsoleNumberOfName(std::string_view name);
+// The same for the virtual console of that number, its file under kFontFileDirectory.
+int RestoreConsoleFontOf(int console);
 
 // Whether a virtual console is in VGA text mode: one of the kernel's bound text consoles is
 // the VGA one (/sys/class/vtconsole/vtconN/name and bind).

@@ -1,5 +1,6 @@
 #include "posix/console_font_posix.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -381,6 +382,27 @@ TEST_F(ConsoleFontSwapTest, RestoreFromFile) {
   EXPECT_EQ(RestoreConsoleFontFromFile(console, path), EINVAL);
   EXPECT_EQ(console.calls, Calls{});
   EXPECT_TRUE(FileThere());
+}
+
+TEST(ConsoleNumberOfName, TtyOneToSixtyThree) {
+  struct Row {
+    const char* name;
+    std::optional<int> number;
+  };
+  const Row rows[] = {
+      {"tty1", 1},   {"/dev/tty1", 1}, {"tty63", 63},      {"tty12", 12},
+      {"tty0", {}},  {"tty64", {}},    {"tty01", {}},      {"tty", {}},
+      {"ttyS0", {}}, {"pts/1", {}},    {"/dev/tty1/", {}}, {"../tty1", {}},
+      {"tty1 ", {}}, {"tty100", {}},   {"", {}},           {"/dev/pts/1", {}},
+  };
+  for (const Row& row : rows) EXPECT_EQ(ConsoleNumberOfName(row.name), row.number) << row.name;
+}
+
+TEST(ConsoleFontSwapForTerminal, NoneForWhatIsNoVirtualConsole) {
+  const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+  ASSERT_GE(null, 0);
+  EXPECT_EQ(ConsoleFontSwap::ForTerminal(null), nullptr);
+  close(null);
 }
 
 TEST(VgaTextMode, ABoundVgaConsole) {
