@@ -275,11 +275,13 @@ std::optional<int> ConsoleNumberOfName(std::string_view name) {
 }
 
 int RestoreConsoleFontOf(int console) {
+  const std::string path = FontFilePath(kFontFileDirectory, console);
+  if (access(path.c_str(), F_OK) != 0) return errno == ENOENT ? 0 : errno;  // nothing to undo
   const std::string device = "/dev/tty" + std::to_string(console);
   const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno;
   DeviceFontIoctls ioctls(fd);
-  const int error = RestoreConsoleFontFromFile(ioctls, FontFilePath(kFontFileDirectory, console));
+  const int error = RestoreConsoleFontFromFile(ioctls, path);
   close(fd);
   return error;
 }
