@@ -11,6 +11,7 @@
 #include "app/run_halvoren.hpp"
 #include "posix/capability_posix.hpp"
 #include "posix/clock_posix.hpp"
+#include "posix/console_font_posix.hpp"
 #include "posix/rtc_posix.hpp"
 #include "posix/syslog_posix.hpp"
 #include "posix/terminal_backend_posix.hpp"
@@ -69,6 +70,14 @@ int main(int argc, char** argv) {
     case Options::Action::Usage:
       std::fprintf(stderr, "halvoren: %s\n%s", options.usageError.c_str(), halvoren::kUsageText);
       return 2;
+    case Options::Action::RestoreConsoleFont: {
+      const std::optional<int> console = halvoren::ConsoleNumberOfName(options.console);
+      const int error = console ? halvoren::RestoreConsoleFontOf(*console) : ENODEV;
+      if (error == 0) return 0;
+      std::fprintf(stderr, "halvoren: cannot restore the font of %s: %s\n", options.console.c_str(),
+                   std::strerror(error));
+      return 1;
+    }
     case Options::Action::Run:
       break;
   }
