@@ -83,6 +83,11 @@ void TerminalBackend::TakeOver() {
     restored_ = true;
     throw FatalFailure("halvoren cannot put the terminal into raw mode");
   }
+  if (!tty_.Redirected()) {
+    SignalsHeld held;  // a handler gives the font back from the moment it is swapped
+    font_ = ConsoleFontSwap::ForTerminal(tty_.OutputFd());
+    ArmEmergencyRestore();
+  }
   // Only a terminal that is also the keyboard can answer a query.
   Write(SetupSequence(renderer_.Traits(), !tty_.Redirected(), takeOverModes_));
   TakeSize();
@@ -122,6 +127,7 @@ void TerminalBackend::ArmEmergencyRestore() {
   if (restore.restoreModes) restore.modes = *tty_.SavedModes();
   restore.SetReset(EmergencyResetSequence(renderer_.Traits(), takeOverModes_));
   restore.consoleSpeaker = speaker_.OnConsole();
+  restore.font = font_ ? font_->EmergencyCalls() : nullptr;
   signals_.Arm(restore);
 }
 
@@ -134,6 +140,7 @@ void TerminalBackend::Restore() {
     tty_.WriteWithin(ResetSequence(renderer_.Traits(), takeOverModes_), kMostWaitForTheReset);
   }
   speaker_.Stop();
+  if (font_) font_->Restore();
   tty_.RestoreModes(kMostWaitForTheDrain);
 }
 
@@ -162,6 +169,7 @@ void TerminalBackend::HandleSignalEvents() {
     // typed since the continue. A hang-up sends SIGCONT too: then there is no terminal to take.
     ArmEmergencyRestore();  // before raw mode, so that no moment of it goes unguarded
     if (!tty_.EnterRawMode(Tty::TypedBefore::Keep)) HangUp(InputEnded::Cause::HangUp);
+    if (font_) font_->Retake();
     Write(SetupSequence(renderer_.Traits(), false, takeOverModes_));
     repaint = true;
   }
