@@ -121,7 +121,9 @@ TEST(Options, CommandLines) {
     if (c.action == Action::Usage) continue;
     EXPECT_EQ(options.dryRun, c.dryRun);
     EXPECT_EQ(options.timeout, c.timeout);
-    if (c.action == Action::RestoreConsoleFont) EXPECT_EQ(options.console, c.arguments.back());
+    if (c.action == Action::RestoreConsoleFont) {
+      EXPECT_EQ(options.console, c.arguments.back());
+    }
   }
 }
 
