@@ -14,10 +14,12 @@
 #include "app/run_record.hpp"
 #include "posix/capability_posix.hpp"
 #include "posix/clock_posix.hpp"
+#include "posix/console_font_posix.hpp"
 #include "posix/rtc_posix.hpp"
 #include "posix/saved_clock_files_posix.hpp"
 #include "posix/syslog_posix.hpp"
 #include "posix/terminal_backend_posix.hpp"
+#include "text/outside_text.hpp"
 
 namespace halvoren {
 namespace {
@@ -77,6 +79,16 @@ int main(int argc, char** argv) {
       const std::string line = halvoren::StandardErrorLine(options.usageError);
       std::fprintf(stderr, "%s\n%s", line.c_str(), halvoren::kUsageText);
       return 2;
+    }
+    case Options::Action::RestoreConsoleFont: {
+      const std::optional<int> console = halvoren::ConsoleNumberOfName(options.console);
+      const int error = console ? halvoren::RestoreConsoleFontOf(*console) : ENODEV;
+      if (error == 0) return 0;
+      const std::string line = halvoren::StandardErrorLine("cannot restore the font of " +
+                                                           halvoren::Visible(options.console) +
+                                                           ": " + std::strerror(error));
+      std::fprintf(stderr, "%s\n", line.c_str());
+      return 1;
     }
     case Options::Action::Run:
       break;

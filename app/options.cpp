@@ -95,6 +95,11 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
         return UsageError("--timeout needs a positive whole number of seconds, not '" + value +
                           "'");
       }
+    } else if (argument == "--restore-console-font") {
+      // The unit's way to give a console its font back after a kill.
+      if (i + 1 == arguments.size()) return UsageError("option '" + argument + "' needs TTY");
+      options.console = arguments[++i];
+      if (!asked) asked = Options::Action::RestoreConsoleFont;
     } else {
       return UsageError("unknown option '" + argument + "'");
     }

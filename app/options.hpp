@@ -10,11 +10,12 @@ namespace halvoren {
 // What the command line asks for. Without arguments the program runs on the real clock and
 // waits for the operator as long as it takes.
 struct Options {
-  enum class Action { Run, Help, Version, Usage };
+  enum class Action { Run, Help, Version, Usage, RestoreConsoleFont };
   Action action = Action::Run;
   bool dryRun = false;
   std::optional<std::chrono::seconds> timeout;  // --timeout: the longest wait for a key
   std::string usageError;                       // for Action::Usage: what is wrong, in words
+  std::string console;  // for Action::RestoreConsoleFont: the virtual console, "tty1"
 };
 
 // Reads the whole command line: a bad argument anywhere is a usage error, --help and

@@ -106,6 +106,12 @@ TEST(Options, CommandLines) {
        "--timeout needs a positive whole number of seconds, not '99999999999999999999'"},
       {{"--timeout=30", "--help"}, Action::Help, false, seconds{30}, ""},
       {{"--timeoutx=3"}, Action::Usage, false, none, "unknown option '--timeoutx=3'"},
+      {{"--restore-console-font", "tty1"}, Action::RestoreConsoleFont, false, none, ""},
+      {{"--restore-console-font"},
+       Action::Usage,
+       false,
+       none,
+       "option '--restore-console-font' needs TTY"},
   };
   for (const OptionsCase& c : cases) {
     SCOPED_TRACE(Shown(c.arguments));
@@ -115,6 +121,9 @@ TEST(Options, CommandLines) {
     if (c.action == Action::Usage) continue;
     EXPECT_EQ(options.dryRun, c.dryRun);
     EXPECT_EQ(options.timeout, c.timeout);
+    if (c.action == Action::RestoreConsoleFont) {
+      EXPECT_EQ(options.console, c.arguments.back());
+    }
   }
 }
 

@@ -134,6 +134,7 @@ void RestoreInHandler() {
   armed = 0;
   WriteResetWithin(kHandlerWriteNanoseconds);
   if (emergency.consoleSpeaker) SilenceConsoleSpeaker(emergency.fd);
+  if (emergency.font) RestoreConsoleFontSafely(emergency.fd, *emergency.font);
   if (emergency.restoreModes) {
     SetModesSafely(emergency.fd, TCSANOW, emergency.modes);
     tcflush(emergency.fd, TCIFLUSH);  // keys typed meanwhile do not spill into the shell

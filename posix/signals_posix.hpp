@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "posix/console_font_posix.hpp"
+
 namespace halvoren {
 
 // What a signal handler needs to hand the terminal back when the program itself cannot: a
@@ -22,6 +24,7 @@ struct EmergencyRestore {
   char reset[kMostResetBytes]{};
   std::size_t resetLength = 0;
   bool consoleSpeaker = false;
+  const FontRestoreCalls* font = nullptr;  // the operator's console font, where it was swapped
 
   void SetReset(std::string_view bytes);
 };

@@ -78,6 +78,12 @@ void TerminalBackend::TakeOver(bool askTheTerminal) {
     restored_ = true;
     throw FatalFailure("cannot put the terminal into raw mode");
   }
+  if (askTheTerminal) {
+    // A keyboard's terminal may be a virtual console whose font cannot show the form.
+    SignalsHeld held;  // a handler gives the font back from the moment it is swapped
+    font_ = ConsoleFontSwap::ForTerminal(tty_.OutputFd());
+    ArmEmergencyRestore();
+  }
   Write(SetupSequence(renderer_.Traits(), askTheTerminal, takeOverModes_));
   TakeSize();
 }
@@ -118,6 +124,7 @@ void TerminalBackend::ArmEmergencyRestore() {
   if (restore.restoreModes) restore.modes = *tty_.SavedModes();
   restore.SetReset(EmergencyResetSequence(renderer_.Traits(), takeOverModes_));
   restore.consoleSpeaker = speaker_.OnConsole();
+  restore.font = font_ ? font_->EmergencyCalls() : nullptr;
   signals_.Arm(restore);
 }
 
@@ -130,6 +137,7 @@ void TerminalBackend::Restore() {
     tty_.WriteWithin(ResetSequence(renderer_.Traits(), takeOverModes_), kMostWaitForTheReset);
   }
   speaker_.Stop();
+  if (font_) font_->Restore();
   tty_.RestoreModes(kMostWaitForTheDrain);
 }
 
@@ -158,6 +166,7 @@ void TerminalBackend::HandleSignalEvents() {
     // typed since the continue. A hang-up sends SIGCONT too: then there is no terminal to take.
     ArmEmergencyRestore();  // before raw mode, so that no moment of it goes unguarded
     if (!tty_.EnterRawMode(Tty::TypedBefore::Keep)) HangUp(InputEnded::Cause::HangUp);
+    if (font_) font_->Retake();
     Write(SetupSequence(renderer_.Traits(), false, takeOverModes_));
     repaint = true;
   }

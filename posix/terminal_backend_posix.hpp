@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/console_backend.hpp"
+#include "posix/console_font_posix.hpp"
 #include "posix/signals_posix.hpp"
 #include "posix/speaker_posix.hpp"
 #include "posix/tty_posix.hpp"
@@ -106,6 +107,7 @@ class TerminalBackend : public ConsoleBackend {
   TakeOverModes takeOverModes_;
   std::optional<ScreenMemoryWatch> screenMemory_;  // none where it cannot be read
   ScreenMender mender_;
+  std::unique_ptr<ConsoleFontSwap> font_;  // none where the terminal is no virtual console
   int rows_ = 0;
   int columns_ = 0;
   bool inputEnded_ = false;

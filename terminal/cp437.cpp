@@ -44,7 +44,7 @@ constexpr std::array<char32_t, 256> kUnicodeOf = [] {
 using Reverse = std::pair<char32_t, std::uint8_t>;
 
 // Glyphs that other tables (and keyboards) give for some codes, accepted on input.
-constexpr Reverse kAlternates[] = {
+constexpr Cp437Alternate kAlternates[] = {
     {0x0000, 0x00}, {0x00A0, 0xFF}, {0x03B2, 0xE1}, {0x03BC, 0xE6}, {0x03D5, 0xED},
     {0x2205, 0xED}, {0x2208, 0xEE}, {0x25B6, 0x10}, {0x25C0, 0x11},
 };
@@ -59,7 +59,9 @@ constexpr auto kCodeOf = [] {
   for (int code = 128; code < 255; ++code) {
     table[n++] = {kUnicodeOf[code], static_cast<std::uint8_t>(code)};
   }
-  for (const Reverse& alternate : kAlternates) table[n++] = alternate;
+  for (const Cp437Alternate& alternate : kAlternates) {
+    table[n++] = {alternate.codePoint, alternate.code};
+  }
   std::sort(table.begin(), table.end());
   return table;
 }();
@@ -128,6 +130,10 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t codePoint) {
   const auto found = std::lower_bound(kCodeOf.begin(), kCodeOf.end(), Reverse{codePoint, 0});
   if (found == kCodeOf.end() || found->first != codePoint) return std::nullopt;
   return found->second;
+}
+
+std::span<const Cp437Alternate> Cp437Alternates() {
+  return kAlternates;
 }
 
 Utf8Bytes EncodeUtf8(char32_t codePoint) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,12 @@ namespace halvoren {
 char32_t Cp437ToUnicode(std::uint8_t code);
 // The code page 437 code of a Unicode code point, where there is one.
 std::optional<std::uint8_t> UnicodeToCp437(char32_t codePoint);
+// The other code points UnicodeToCp437 takes for some codes, with their codes.
+struct Cp437Alternate {
+  char32_t codePoint;
+  std::uint8_t code;
+};
+std::span<const Cp437Alternate> Cp437Alternates();
 // The UTF-8 encoding of a code point, one to four bytes.
 struct Utf8Bytes {
   std::array<char, 4> bytes{};
