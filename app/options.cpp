@@ -6,7 +6,7 @@ namespace halvoren {
 
 const char* const kHelpText =
     "Usage: halvoren [--dry-run] [--timeout=SECONDS]\n"
-    "       halvoren --help | --version\n"
+    "       halvoren --restore-console-font TTY | --help | --version\n"
     "Make the operator confirm, and where need be correct, the system date and\n"
     "then the system time, on a full-screen form. Each confirmed step is written\n"
     "to the hardware clock, to fake-hwclock's and timesyncd's saved clocks where\n"
@@ -17,6 +17,9 @@ const char* const kHelpText =
     "                     standard error says what the clocks would have got\n"
     "  --timeout=SECONDS  end when no key comes for that long at any wait, with\n"
     "                     status 1 before the finish, 0 at the finish\n"
+    "  --restore-console-font TTY\n"
+    "                     give a virtual console back the font that a run killed\n"
+    "                     while its form was up had replaced, and exit\n"
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"
