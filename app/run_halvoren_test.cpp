@@ -190,10 +190,10 @@ TEST(RunHalvoren, ARealRunWritesTheHardwareClockAndLogsItAll) {
             (std::vector<std::string>{
                 "info started on /dev/pts/3",
                 "notice date step: set the clock from 2026-12-22 10:30:05 to 2026-05-14 "
-                "10:30:05 local time (on /dev/pts/3)",
+                "10:30:05 local time, the field taken as \"05-14-2026\" (on /dev/pts/3)",
                 "info hardware clock /dev/rtc0 set to 2026-05-14 10:30:05 UTC",
                 "notice time step: set the clock from 2026-05-14 10:30:05 to 2026-05-14 "
-                "14:30:00 local time (on /dev/pts/3)",
+                "14:30:00 local time, the field taken as \"14:30\" (on /dev/pts/3)",
                 "info hardware clock /dev/rtc0 set to 2026-05-14 14:30:00 UTC",
                 "info finished (on /dev/pts/3)"}));
   EXPECT_TRUE(platform.standardError.empty());
