@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "text/outside_text.hpp"
+
 namespace halvoren {
 
 const char* const kHelpText =
@@ -71,7 +73,7 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-      return UsageError("unexpected argument '" + argument + "'");
+      return UsageError("unexpected argument '" + Visible(argument) + "'");
     }
     if (argument == "--") {
       optionsEnded = true;
@@ -91,11 +93,11 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
       }
       options.timeout = ReadSeconds(value);
       if (!options.timeout) {
-        return UsageError("--timeout needs a positive whole number of seconds, not '" + value +
-                          "'");
+        return UsageError("--timeout needs a positive whole number of seconds, not '" +
+                          Visible(value) + "'");
       }
     } else {
-      return UsageError("unknown option '" + argument + "'");
+      return UsageError("unknown option '" + Visible(argument) + "'");
     }
   }
   if (asked) options.action = *asked;
