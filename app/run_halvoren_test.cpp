@@ -138,23 +138,29 @@ TEST(RunHalvoren, AnEndOfTheInputBeforeTheFinishIsStatusOneWithALine) {
 }
 
 // --timeout: the run ends after the limit with no key, with status 1 before the finish and 0
-// at the finish, one line each time.
+// at the finish, one line each time; at the fatal report, after its pause.
 TEST(RunHalvoren, TheTimeoutEndsAnUnattendedRun) {
   const struct {
     const char* keys;
     int status;
     const char* said;
+    bool setDenied = false;
+    std::chrono::milliseconds waited{1000};
   } cases[] = {
       {"", 1, "halvoren: no key came for 1 second at the date step; nothing more was set"},
       {"{Enter}{Enter}", 0,
        "halvoren: no key came for 1 second at the finish; the date and time were confirmed"},
+      {"{CtrlY}05-14-2026{Enter}", 1,
+       "halvoren: no key came for 1 second at the report; nothing more was set", true,
+       std::chrono::milliseconds{1500}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
     FakePlatform platform;
+    if (c.setDenied) platform.time.DenyPermission();
     const TimePoint start = platform.backend.Now();
     EXPECT_EQ(platform.Run({"--timeout=1"}, c.keys), c.status);
-    EXPECT_EQ(platform.backend.Now() - start, seconds{1});
+    EXPECT_EQ(platform.backend.Now() - start, c.waited);
     EXPECT_EQ(platform.standardError, std::vector<std::string>{c.said});
     EXPECT_TRUE(platform.restored);
   }
