@@ -29,10 +29,10 @@ void Program::Commit(const StepTable& step, const Text& field, const std::vector
                      const Text& prefill) {
   const ClockReading before = clock_.Read();
   if (field == prefill) {
-    record_.ConfirmedUnchanged(stage_, before);
+    record_.ConfirmedUnchanged(stage_, field, before);
   } else {
     step.setClock(clock_, field, parts);
-    record_.ClockSet(stage_, before, clock_.Read());
+    record_.ClockSet(stage_, field, before, clock_.Read());
   }
   record_.HardwareClockWritten(hardwareClock_.WriteSystemTime());
   record_.SavedClocksWritten(savedClocks_.WriteSystemTime());
@@ -43,6 +43,9 @@ void Program::Commit(const StepTable& step, const Text& field, const std::vector
 template <typename FieldText>
 void Program::ConfirmStep(const StepTable& step, FieldText MainModuleState::*field) {
   for (;;) {
+    // What others wrote over the form (the last field taken, too) stays on a terminal that
+    // keeps no screen memory: the operator sees the form as the program holds it.
+    console_.RepaintAtNextShow();
     DrawBox(console_, step.left, step.right, step.top, step.bottom);
     state_.*field = step.prefill(clock_);
     const Text prefill = (state_.*field).Get();

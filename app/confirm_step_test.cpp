@@ -52,20 +52,20 @@ TEST(Confirmation, UnchangedFieldsSetNothingAndTheClockRunsOn) {
        {2026, 5, 14, 9, 41, 27},
        {2026, 5, 14, 9, 41, 57},
        {"2026-05-14 09:41:37", "2026-05-14 09:41:47"},
-       {"notice date step: confirmed the clock unchanged at 2026-05-14 09:41:37 local time (on "
-        "/dev/pts/7)",
-        "notice time step: confirmed the clock unchanged at 2026-05-14 09:41:47 local time (on "
-        "/dev/pts/7)"}},
+       {"notice date step: confirmed the clock unchanged at 2026-05-14 09:41:37 local time, the "
+        "field taken as \"05-14-2026\" (on /dev/pts/7)",
+        "notice time step: confirmed the clock unchanged at 2026-05-14 09:41:47 local time, the "
+        "field taken as \"09:41\" (on /dev/pts/7)"}},
       // The date field shows the 31st; by the Enter it is the 1st of January: a set of the
       // date in the field would put the clock back a whole day.
       {"across midnight",
        {2026, 12, 31, 23, 59, 55},
        {2027, 1, 1, 0, 0, 25},
        {"2027-01-01 00:00:05", "2027-01-01 00:00:15"},
-       {"notice date step: confirmed the clock unchanged at 2027-01-01 00:00:05 local time (on "
-        "/dev/pts/7)",
-        "notice time step: confirmed the clock unchanged at 2027-01-01 00:00:15 local time (on "
-        "/dev/pts/7)"}},
+       {"notice date step: confirmed the clock unchanged at 2027-01-01 00:00:05 local time, the "
+        "field taken as \"12-31-2026\" (on /dev/pts/7)",
+        "notice time step: confirmed the clock unchanged at 2027-01-01 00:00:15 local time, the "
+        "field taken as \"00:00\" (on /dev/pts/7)"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -214,27 +214,27 @@ TEST(Confirmation, TheLogTellsTheStoryOfTheRun) {
        "{CtrlY}05-14-2026{Enter}{Enter}x",
        {"info started on /dev/pts/7",
         "notice date step: set the clock from 2026-12-22 10:30:05 to 2026-05-14 10:30:05 local "
-        "time (on /dev/pts/7)",
+        "time, the field taken as \"05-14-2026\" (on /dev/pts/7)",
         "info hardware clock /dev/rtc0 set to 2026-05-14 10:30:05 UTC",
-        "notice time step: confirmed the clock unchanged at 2026-05-14 10:30:05 local time (on "
-        "/dev/pts/7)",
+        "notice time step: confirmed the clock unchanged at 2026-05-14 10:30:05 local time, the "
+        "field taken as \"10:30\" (on /dev/pts/7)",
         "info hardware clock /dev/rtc0 set to 2026-05-14 10:30:05 UTC",
         "info finished (on /dev/pts/7)"}},
       {"time typed, then the answer N",
        "{Enter}{CtrlY}23:60{Enter}n",
        {"info started on /dev/pts/7",
-        "notice date step: confirmed the clock unchanged at 2026-12-22 10:30:05 local time (on "
-        "/dev/pts/7)",
+        "notice date step: confirmed the clock unchanged at 2026-12-22 10:30:05 local time, the "
+        "field taken as \"12-22-2026\" (on /dev/pts/7)",
         "info hardware clock /dev/rtc0 set to 2026-12-22 10:30:05 UTC",
         "notice time step: answered N; the time was not set (on /dev/pts/7)"}},
       {"a time set after the error screen",
        "{CtrlY}02-30-2026{Enter}k{Enter}{CtrlY}00:15{Enter}x",
        {"info started on /dev/pts/7",
-        "notice date step: confirmed the clock unchanged at 2026-12-22 10:30:05 local time (on "
-        "/dev/pts/7)",
+        "notice date step: confirmed the clock unchanged at 2026-12-22 10:30:05 local time, the "
+        "field taken as \"12-22-2026\" (on /dev/pts/7)",
         "info hardware clock /dev/rtc0 set to 2026-12-22 10:30:05 UTC",
         "notice time step: set the clock from 2026-12-22 10:30:05 to 2026-12-22 00:15:00 local "
-        "time (on /dev/pts/7)",
+        "time, the field taken as \"00:15\" (on /dev/pts/7)",
         "info hardware clock /dev/rtc0 set to 2026-12-22 00:15:00 UTC",
         "info finished (on /dev/pts/7)"}},
   };

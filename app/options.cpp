@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "text/outside_text.hpp"
+
 namespace halvoren {
 
 const char* const kHelpText =
@@ -75,7 +77,7 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-      return UsageError("unexpected argument '" + argument + "'");
+      return UsageError("unexpected argument '" + Visible(argument) + "'");
     }
     if (argument == "--") {
       optionsEnded = true;
@@ -95,8 +97,8 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
       }
       options.timeout = ReadSeconds(value);
       if (!options.timeout) {
-        return UsageError("--timeout needs a positive whole number of seconds, not '" + value +
-                          "'");
+        return UsageError("--timeout needs a positive whole number of seconds, not '" +
+                          Visible(value) + "'");
       }
     } else if (argument == "--restore-console-font") {
       // The unit's way to give a console its font back after a kill.
@@ -104,7 +106,7 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
       options.console = arguments[++i];
       if (!asked) asked = Options::Action::RestoreConsoleFont;
     } else {
-      return UsageError("unknown option '" + argument + "'");
+      return UsageError("unknown option '" + Visible(argument) + "'");
     }
   }
   if (asked) options.action = *asked;

@@ -112,6 +112,14 @@ TEST(Options, CommandLines) {
        false,
        none,
        "option '--restore-console-font' needs TTY"},
+      // What the command line gave is said on standard error with its control bytes shown.
+      {{"--\x1b[2J"}, Action::Usage, false, none, "unknown option '--\\x1b[2J'"},
+      {{"now\x07"}, Action::Usage, false, none, "unexpected argument 'now\\x07'"},
+      {{"--timeout=5\x1b[H"},
+       Action::Usage,
+       false,
+       none,
+       "--timeout needs a positive whole number of seconds, not '5\\x1b[H'"},
   };
   for (const OptionsCase& c : cases) {
     SCOPED_TRACE(Shown(c.arguments));

@@ -58,6 +58,7 @@ void Program::MainSequence() {
   ConfirmTime();
 
   stage_ = Stage::Finish;
+  console_.RepaintAtNextShow();  // both fields as they were taken, before the last key
   try {
     state_.keyText = console_.WaitKey();
   } catch (const InputEnded& ended) {

@@ -312,6 +312,31 @@ TEST(ClockChange, DateIntoTheGapSetsTheMomentAfterItAndTheTimeStepShowsIt) {
   }
 }
 
+// What another process wrote over the form stays on a terminal that keeps no screen memory:
+// the form is drawn whole as each attempt at a step opens and at the finish's wait, so that
+// the operator sees what was taken while there is still a key to act on it. The repaints
+// come after so many keys taken.
+TEST(Repaints, EachStepAndTheFinishShowTheFormWhole) {
+  const struct {
+    const char* name;
+    const char* keys;
+    std::vector<int> repaintsAfterKeys;
+  } cases[] = {
+      // the clear, the time step, the finish, the clear of the end
+      {"both confirmed", "{Enter}{Enter}x", {0, 1, 2, 3}},
+      // the clear, the bell's question, the date step again, the time step, the finish, the end
+      {"a date refused", "{CtrlY}13-09-2026{Enter}k{Enter}{Enter}x", {0, 12, 13, 14, 15, 16}},
+      // the time's question, its next attempt
+      {"a time refused", "{Enter}{CtrlY}24:00{Enter}y{Enter}x", {0, 1, 8, 9, 10, 11}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedRun run(kDecember22);
+    EXPECT_EQ(run.Play(c.keys).ending, "status 0");
+    EXPECT_EQ(run.backend.repaintsAfterKeys, c.repaintsAfterKeys);
+  }
+}
+
 // The prefill of the date field when the run stops waiting in it.
 Text DateFieldShown(const ScriptedRun& run) {
   return RowText(run.backend.LastShown(), 6, 51, 60);

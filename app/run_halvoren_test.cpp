@@ -139,23 +139,29 @@ TEST(RunHalvoren, AnEndOfTheInputBeforeTheFinishIsStatusOneWithALine) {
 }
 
 // --timeout: the run ends after the limit with no key, with status 1 before the finish and 0
-// at the finish, one line each time.
+// at the finish, one line each time; at the fatal report, after its pause.
 TEST(RunHalvoren, TheTimeoutEndsAnUnattendedRun) {
   const struct {
     const char* keys;
     int status;
     const char* said;
+    bool setDenied = false;
+    std::chrono::milliseconds waited{1000};
   } cases[] = {
       {"", 1, "halvoren: no key came for 1 second at the date step; nothing more was set"},
       {"{Enter}{Enter}", 0,
        "halvoren: no key came for 1 second at the finish; the date and time were confirmed"},
+      {"{CtrlY}05-14-2026{Enter}", 1,
+       "halvoren: no key came for 1 second at the report; nothing more was set", true,
+       std::chrono::milliseconds{1500}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
     FakePlatform platform;
+    if (c.setDenied) platform.time.DenyPermission();
     const TimePoint start = platform.backend.Now();
     EXPECT_EQ(platform.Run({"--timeout=1"}, c.keys), c.status);
-    EXPECT_EQ(platform.backend.Now() - start, seconds{1});
+    EXPECT_EQ(platform.backend.Now() - start, c.waited);
     EXPECT_EQ(platform.standardError, std::vector<std::string>{c.said});
     EXPECT_TRUE(platform.restored);
   }
@@ -191,10 +197,10 @@ TEST(RunHalvoren, ARealRunWritesTheHardwareClockAndLogsItAll) {
             (std::vector<std::string>{
                 "info started on /dev/pts/3",
                 "notice date step: set the clock from 2026-12-22 10:30:05 to 2026-05-14 "
-                "10:30:05 local time (on /dev/pts/3)",
+                "10:30:05 local time, the field taken as \"05-14-2026\" (on /dev/pts/3)",
                 "info hardware clock /dev/rtc0 set to 2026-05-14 10:30:05 UTC",
                 "notice time step: set the clock from 2026-05-14 10:30:05 to 2026-05-14 "
-                "14:30:00 local time (on /dev/pts/3)",
+                "14:30:00 local time, the field taken as \"14:30\" (on /dev/pts/3)",
                 "info hardware clock /dev/rtc0 set to 2026-05-14 14:30:00 UTC",
                 "info finished (on /dev/pts/3)"}));
   EXPECT_TRUE(platform.standardError.empty());

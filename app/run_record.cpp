@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "text/outside_text.hpp"
+
 namespace halvoren {
 namespace {
 
@@ -55,6 +57,11 @@ std::string SavedChange(const SavedClockWrite& w) {
   return w.keeper == SavedClockWrite::Keeper::FakeHwclock ? "set to " : "dated ";
 }
 
+// ", the field taken as "05-14-2026"": what the operator confirmed, typed bytes and all
+std::string AsTaken(std::string_view field) {
+  return ", the field taken as \"" + Visible(field) + "\"";
+}
+
 std::string Seconds(std::chrono::seconds span) {
   const long long count = span.count();
   return std::to_string(count) + (count == 1 ? " second" : " seconds");
@@ -93,20 +100,21 @@ void RunRecord::NoTerminal(std::string_view why) {
   notes_.push_back(StandardErrorLine(line));
 }
 
-void RunRecord::Started(std::string terminal) {
-  terminal_ = std::move(terminal);
+void RunRecord::Started(std::string_view terminal) {
+  terminal_ = Visible(terminal);
   Record(LogPriority::Info, "started on " + terminal_);
 }
 
-void RunRecord::ClockSet(Stage step, const ClockReading& before, const ClockReading& after) {
+void RunRecord::ClockSet(Stage step, std::string_view field, const ClockReading& before,
+                         const ClockReading& after) {
   Record(LogPriority::Notice, std::string(StageName(step)) + ": set the clock from " +
                                   LocalTime(before) + " to " + LocalTime(after) + " local time" +
-                                  OnTerminal());
+                                  AsTaken(field) + OnTerminal());
 }
 
-void RunRecord::ConfirmedUnchanged(Stage step, const ClockReading& now) {
+void RunRecord::ConfirmedUnchanged(Stage step, std::string_view field, const ClockReading& now) {
   Record(LogPriority::Notice, std::string(StageName(step)) + ": confirmed the clock unchanged at " +
-                                  LocalTime(now) + " local time" + OnTerminal());
+                                  LocalTime(now) + " local time" + AsTaken(field) + OnTerminal());
 }
 
 void RunRecord::HardwareClockWritten(const HardwareClockWrite& write) {

@@ -38,11 +38,13 @@ class RunRecord {
   void MissingRight();
   // Ends the run before anything is drawn: no terminal to run on, or its output is gone.
   void NoTerminal(std::string_view why);
-  void Started(std::string terminal);
-  // A step handed its field to the clock: the clock before and after, in local time.
-  void ClockSet(Stage step, const ClockReading& before, const ClockReading& after);
+  void Started(std::string_view terminal);
+  // A step handed its field, as it was taken, to the clock: the clock before and after, in
+  // local time.
+  void ClockSet(Stage step, std::string_view field, const ClockReading& before,
+                const ClockReading& after);
   // A step's field was committed as it was filled from the clock: nothing set.
-  void ConfirmedUnchanged(Stage step, const ClockReading& now);
+  void ConfirmedUnchanged(Stage step, std::string_view field, const ClockReading& now);
   void HardwareClockWritten(const HardwareClockWrite& write);
   // A file that is not there belongs to a package that is not installed: not a word of it.
   void SavedClocksWritten(const std::vector<SavedClockWrite>& writes);

@@ -153,6 +153,27 @@ TEST(RunRecord, ADryRunsFailedLastWriteIsSaidFirst) {
                 "halvoren: dry run: the clock would now read 05-14-2026 14:31:00"}));
 }
 
+// The terminal's name and a field come from outside: their control bytes go to the log as
+// \xHH, where they cannot move the cursor of whoever reads it.
+TEST(RunRecord, TextsFromOutsideShowTheirControlBytes) {
+  RecordingLog log;
+  RunRecord record(log, {});
+  record.Started("/dev/pts/\x1b[2J9");
+  const ClockReading at{2026, 1, 1, 10, 0, 0};
+  record.ConfirmedUnchanged(Stage::DateStep,
+                            "01-01-\x1b"
+                            "8026",
+                            at);
+  record.ClockSet(Stage::TimeStep, "10:\x07\\0", at, at);
+  EXPECT_EQ(log.lines,
+            (std::vector<std::string>{
+                "info started on /dev/pts/\\x1b[2J9",
+                "notice date step: confirmed the clock unchanged at 2026-01-01 10:00:00 local "
+                "time, the field taken as \"01-01-\\x1b8026\" (on /dev/pts/\\x1b[2J9)",
+                "notice time step: set the clock from 2026-01-01 10:00:00 to 2026-01-01 10:00:00 "
+                "local time, the field taken as \"10:\\x07\\x5c0\" (on /dev/pts/\\x1b[2J9)"}));
+}
+
 TEST(RunRecord, WordsTheLinesOfOtherPlaces) {
   EXPECT_EQ(StandardErrorLine("write error: No space left on device"),
             "halvoren: write error: No space left on device");

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "text/outside_text.hpp"
+
 namespace halvoren {
 namespace {
 
@@ -34,8 +36,8 @@ AdjtimeReading ReadAdjtime(const FileText& file) {
   if (scale.empty() || scale == "UTC") return {RtcTimeScale::Utc, ""};
   if (scale == "LOCAL") return {RtcTimeScale::Local, ""};
   return {std::nullopt, std::string(kAdjtimePath) +
-                            " says neither UTC nor LOCAL on its third line (\"" +
-                            std::string(scale) + "\")"};
+                            " says neither UTC nor LOCAL on its third line (\"" + Visible(scale) +
+                            "\")"};
 }
 
 }  // namespace halvoren

@@ -34,6 +34,8 @@ TEST(Adjtime, TheThirdLineNamesTheTimeScale) {
       {"a word on the wrong line", {0, "LOCAL\n"}, kUtc, ""},
       {"something else", {0, "0.0 0 0\n0\nGMT\n"}, kUnknown, "neither UTC nor LOCAL"},
       {"leading blank", {0, "0.0 0 0\n0\n LOCAL\n"}, kUnknown, "third line"},
+      // The line goes to standard error and the log: its control bytes shown, never sent.
+      {"control bytes", {0, "0.0 0 0\n0\n\x1b[2J\x07UTC\n"}, kUnknown, "(\"\\x1b[2J\\x07UTC\")"},
       {"unreadable", {EACCES, ""}, kUnknown, "cannot read /etc/adjtime (Permission denied)"},
       {"a directory", {EISDIR, ""}, kUnknown, "Is a directory"},
   };

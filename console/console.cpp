@@ -200,6 +200,10 @@ void Console::Pause(std::chrono::milliseconds duration) {
   backend_.SleepUntil(backend_.Now() + duration);
 }
 
+void Console::RepaintAtNextShow() {
+  repaintDue_ = true;
+}
+
 void Console::Flush() {
   ShowScreen();
 }

@@ -12,8 +12,9 @@ namespace halvoren {
 // The text console: the program's only way to the screen, the keyboard and the speaker. The screen
 // operations change the model; the backend is shown a snapshot of it only when the console is about
 // to wait (for a key, for a tone to end) or when the program ends. The whole screen is drawn again
-// for Ctrl+L (which the program never sees), after a bell (a question follows it) and after a clear
-// (a new screen), so that nobody is asked about a screen that other writers spoilt.
+// for Ctrl+L (which the program never sees), after a bell (a question follows it), after a clear
+// (a new screen) and where the program asks, so that nobody is asked about a screen that other
+// writers spoilt.
 class Console {
  public:
   explicit Console(ConsoleBackend& backend);
@@ -52,6 +53,10 @@ class Console {
   // Shows the screen, then waits for the duration; keys typed meanwhile wait their
   // turn. So that a message is read before a key typed ahead of it could dismiss it.
   void Pause(std::chrono::milliseconds duration);
+
+  // The screen is drawn whole when next shown, whatever the terminal shows now: for the moments
+  // the operator must see what the program holds, not what other writers left over it.
+  void RepaintAtNextShow();
 
   // Shows the screen now: at the end of the program.
   void Flush();

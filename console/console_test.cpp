@@ -171,7 +171,8 @@ TEST_F(ConsoleTest, CtrlLRepaintsWhatTheScreenHoldsNowAndNeverReachesTheProgram)
 }
 
 // What makes the next snapshot shown one drawn whole: a bell, after which the program asks
-// something, and a clear, after which it draws a new screen. The other operations change the
+// something, a clear, after which it draws a new screen, and the program's asking for it. The
+// other operations change the
 // snapshot only where they write.
 struct RepaintCase {
   const char* name;
@@ -185,7 +186,7 @@ void PrintTo(const RepaintCase& c, std::ostream* out) {
 
 class NextSnapshot : public ::testing::TestWithParam<RepaintCase> {};
 
-TEST_P(NextSnapshot, IsWholeOnlyAfterABellOrAClear) {
+TEST_P(NextSnapshot, IsWholeOnlyAfterABellAClearOrARequest) {
   FakeBackend backend;
   Console console(backend);
   console.Flush();
@@ -208,6 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
                                     c.Locate(9, 14, 0);
                                     c.PrintLine("Please try again.");
                                   },
+                                  true},
+                      RepaintCase{"RepaintAtNextShow", [](Console& c) { c.RepaintAtNextShow(); },
                                   true},
                       RepaintCase{"PrintText", [](Console& c) { c.PrintText("x"); }, false},
                       RepaintCase{"PrintLine", [](Console& c) { c.PrintLine("x"); }, false},

@@ -133,6 +133,33 @@ TEST(ConfirmationRecord, AHardwareClockThatCannotBeWrittenIsSaidAtTheEnd) {
   }
 }
 
+// /etc/adjtime's third line reaches standard error and the log with its control bytes shown:
+// neither the operator's terminal nor whoever reads the log gets them.
+TEST(ConfirmationRecord, AnAdjtimeLineWithControlBytesIsSaidWithThemShown) {
+  HalvorenLaunch launch = Halvoren();
+  launch.adjtime = "0.0 0 0.0\n0\n\x1b[2J\x1b]0;owned\x07\n";
+  launch.separateStandardError = true;
+  ProgramRun run(launch);
+  VtermSession& s = run.Session();
+  ASSERT_TRUE(run.WaitForScreen(DateStepScreen(kStartDate)));
+  s.SendKeys("\r");
+  ASSERT_TRUE(run.WaitForScreen(TimeStepScreen(kStartDate, kStartTime)));
+  s.SendKeys("\rx");
+  ASSERT_TRUE(s.WaitForExit());
+  EXPECT_TRUE(EndedWithStatus(s, 0));
+  const std::string shown = "(\"\\x1b[2J\\x1b]0;owned\\x07\")";
+  EXPECT_EQ(s.StandardError(),
+            "halvoren: the hardware clock was not set: /etc/adjtime says neither UTC nor LOCAL "
+            "on its third line " +
+                shown + "; the system clock holds the confirmed time\n");
+  const std::vector<std::string> log = Syslog(run);
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(log[2],
+            "authpriv.warning halvoren: hardware clock not set: /etc/adjtime says neither UTC "
+            "nor LOCAL on its third line " +
+                shown);
+}
+
 // Without CAP_SYS_TIME nobody types a date in vain: the plain words on standard error, status
 // 1, and not one byte to the terminal.
 TEST(ConfirmationRecord, WithoutTheCapabilityNothingIsDrawn) {

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "terminal/pc_colours.hpp"
 #include "tests/e2e/program_under_test.hpp"
@@ -135,6 +136,51 @@ TEST_P(ForeignOutput, TheErrorScreenAndTheRestartShowWhole) {
   s.SendKeys("x");
   EXPECT_TRUE(run.WaitForScreen(DateStepScreen(kStartDate)))
       << run.DifferencesFrom(DateStepScreen(kStartDate));
+}
+
+// Digits another program wrote over a field, the cursor saved and put back around them, as
+// a terminal without screen memory keeps them: the next step and the finish show the fields
+// as they were taken, and the log says what was.
+TEST_P(ForeignOutput, WhatWasTakenShowsAtTheNextStepAndTheFinishWhateverWasWrittenOverIt) {
+  HalvorenLaunch launch = On(GetParam());
+  launch.clockStart = UtcEpoch(2026, 1, 1, 10, 0, 0);
+  ProgramRun run(launch);
+  VtermSession& s = run.Session();
+  ASSERT_TRUE(run.WaitForScreen(DateStepScreen("01-01-2026")));
+  ASSERT_TRUE(s.WaitUntilIdle());
+  s.WriteAsAnotherProgram(
+      "\x1b"
+      "7\x1b[6;57H2019\x1b"
+      "8");
+  ASSERT_TRUE(s.WaitFor([&] { return FieldOnScreen(s) == "01-01-2019"; }))
+      << "the other program's digits are not on the screen";
+  s.SendKeys("\r");
+  ASSERT_TRUE(run.WaitForHardwareClockWrites(1));
+  EXPECT_TRUE(run.WaitForScreen(TimeStepScreen("01-01-2026", "10:00")))
+      << run.DifferencesFrom(TimeStepScreen("01-01-2026", "10:00"));
+  EXPECT_TRUE(run.Log().Contents().empty()) << "the clock was set: " << run.Log().Contents();
+  const std::vector<std::string> log = run.Log().SyslogLines();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_TRUE(log[1].starts_with(
+      "authpriv.notice halvoren: date step: confirmed the clock unchanged at 2026-01-01 10:00:"))
+      << log[1];
+  EXPECT_NE(log[1].find(" local time, the field taken as \"01-01-2026\" (on /dev/pts/"),
+            std::string::npos)
+      << log[1];
+
+  // Over both fields while the time step waits: the finish shows them as taken.
+  ASSERT_TRUE(s.WaitUntilIdle());
+  s.WriteAsAnotherProgram(
+      "\x1b"
+      "7\x1b[6;57H2019\x1b[11;51H23:59\x1b"
+      "8");
+  s.SendKeys("\r");
+  ASSERT_TRUE(run.WaitForHardwareClockWrites(2));
+  EXPECT_TRUE(run.WaitForScreen(TimeStepScreen("01-01-2026", "10:00")))
+      << run.DifferencesFrom(TimeStepScreen("01-01-2026", "10:00"));
+  s.SendKeys("x");
+  ASSERT_TRUE(s.WaitForExit());
+  EXPECT_TRUE(EndedWithStatus(s, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, ForeignOutput,

@@ -46,7 +46,9 @@ std::string Classify(const Snapshot& snapshot) {
 std::optional<KeyEvent> StoryBackend::PollKey() {
   if (!typed_) return std::nullopt;
   typed_ = false;
-  return FakeBackend::PollKey();
+  std::optional<KeyEvent> key = FakeBackend::PollKey();
+  if (key) ++keysTaken_;
+  return key;
 }
 
 void StoryBackend::SleepUntilInput(std::optional<TimePoint> deadline) {
@@ -74,6 +76,11 @@ void StoryBackend::Show(const Snapshot& snapshot) {
   lastScreen = screen;
   ++screenChanges;
   if (keepStory) story.push_back(screen);
+}
+
+void StoryBackend::Repaint(const Snapshot& snapshot) {
+  FakeBackend::Repaint(snapshot);
+  if (keepStory) repaintsAfterKeys.push_back(keysTaken_);
 }
 
 ScriptedRun::ScriptedRun(const FakeClock::Start& start, const char* timeZone,

@@ -25,15 +25,19 @@ std::string Classify(const Snapshot& snapshot);
 
 // A fake backend that types each scripted key only once the program waits for it, as an
 // operator answers what the screen shows, and keeps the story of the screens shown, each
-// change of screen once. The operator may take a while over each key: that time passes on
-// the backend's clock and, when one is given, on the realtime clock too.
+// change of screen once, and of the moments it was drawn whole. The operator may take a while
+// over each key: that time passes on the backend's clock and, when one is given, on the
+// realtime clock too.
 class StoryBackend : public FakeBackend {
  public:
   std::optional<KeyEvent> PollKey() override;
   void SleepUntilInput(std::optional<TimePoint> deadline) override;
   void Show(const Snapshot& snapshot) override;
+  void Repaint(const Snapshot& snapshot) override;
 
   std::vector<std::string> story;
+  // For each repaint, how many keys the program had taken before it: when the repaints came.
+  std::vector<int> repaintsAfterKeys;
   std::string lastScreen;
   int screenChanges = 0;
   bool keepStory = true;
@@ -42,6 +46,7 @@ class StoryBackend : public FakeBackend {
 
  private:
   bool typed_ = false;
+  int keysTaken_ = 0;
   std::optional<TimePoint> keyAt_;
 };
 
