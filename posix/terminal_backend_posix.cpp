@@ -199,6 +199,12 @@ void TerminalBackend::TakeTerminalReplies() {
     renderer_.EnableSynchronizedOutput();
     ArmEmergencyRestore();  // the emergency reset now ends a synchronized update cut short
   }
+  while (const auto report = keys_.TakeSettingReport()) {
+    const std::optional<int> shape = CursorShapeReported(*report);
+    if (!shape || restored_) continue;
+    takeOverModes_.cursorShapeAtHandBack = *shape;
+    ArmEmergencyRestore();  // a signal too hands back the shape the terminal had
+  }
 }
 
 std::optional<KeyEvent> TerminalBackend::PollKey() {

@@ -63,8 +63,8 @@ class TerminalBackend : public ConsoleBackend {
   TerminalBackend(Tty tty, TerminalTraits traits, TakeOverModes modes);
 
   // Arms the emergency restore, enters raw mode and sends the setup, asking the terminal about
-  // synchronized output when it can answer; takes the size. Throws FatalFailure when the
-  // terminal does not take raw mode.
+  // synchronized output and its cursor shape when it can answer; takes the size. Throws
+  // FatalFailure when the terminal does not take raw mode.
   void TakeOver(bool askTheTerminal);
   // Watches the virtual console's screen memory, where there is one, to mend what other
   // writers change of the screen.

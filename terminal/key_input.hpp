@@ -39,6 +39,10 @@ class KeyInput {
   bool TakeToneDue() { return typeAhead_.TakeToneDue(); }
   // The oldest answer to a mode query that arrived among the keys, if any.
   std::optional<KeyDecoder::ModeReport> TakeModeReport() { return decoder_.TakeModeReport(); }
+  // The oldest answer to a setting query that arrived among the keys, if any.
+  std::optional<KeyDecoder::SettingReport> TakeSettingReport() {
+    return decoder_.TakeSettingReport();
+  }
 
  private:
   // Moves the keys the decoder has into the type-ahead.

@@ -67,10 +67,13 @@ TEST(KeyInput, WhileAToneSoundsAKeyHeldDownIsKeptOnlyAFewTimes) {
 
 TEST(KeyInput, AnswersToQueriesAreTakenApartFromTheKeys) {
   KeyInput input({});
-  input.Feed("a\x1b[?2026;2$yb", kStart);
-  EXPECT_EQ(TakeAll(input, kStart), (std::vector<KeyEvent>{CharacterKey('a'), CharacterKey('b')}));
+  input.Feed("a\x1b[?2026;2$yb\x1bP1$r2 q\x1b\\c", kStart);
+  EXPECT_EQ(TakeAll(input, kStart),
+            (std::vector<KeyEvent>{CharacterKey('a'), CharacterKey('b'), CharacterKey('c')}));
   EXPECT_EQ(input.TakeModeReport(), (KeyDecoder::ModeReport{2026, 2}));
   EXPECT_EQ(input.TakeModeReport(), std::nullopt);
+  EXPECT_EQ(input.TakeSettingReport(), (KeyDecoder::SettingReport{true, "2 q"}));
+  EXPECT_EQ(input.TakeSettingReport(), std::nullopt);
 }
 
 TEST(KeyInput, ReadsDelAsBackspaceOnlyWhereItIsTheTerminalsEraseCharacter) {

@@ -27,9 +27,13 @@ struct TakeOverModes {
   // editing keys whatever Num Lock says, and those read as digits.
   bool keypadTransmit = false;
   // The cursor in a colour that shows on blue (OSC 12), reset at the end (OSC 112): the stock
-  // cursor colour of xterm, urxvt and tmux is black. Not on the Linux console or under screen,
-  // which do not know it, nor in st, whose grey cursor shows and which cannot reset it.
+  // cursor colour of xterm, mlterm and tmux is black. Not on the Linux console or under screen,
+  // which do not know it, nor in st or urxvt, whose stock cursors show and which cannot reset it.
   bool cursorColour = false;
+  // The cursor shape (DECSCUSR) that the hand-back puts back: the one the terminal said it had
+  // at the take-over, else its default. urxvt knows no default shape (its 0 blinks) and never
+  // answers: its stock steady block.
+  int cursorShapeAtHandBack = 0;
 };
 TakeOverModes TakeOverModesForTerm(std::string_view term);
 
@@ -40,17 +44,23 @@ KeyDecoder::Options DecoderOptionsFor(const TerminalTraits& traits,
 
 // The bytes that prepare the terminal once at the start (and again after a resume). Mouse
 // reports that an earlier program left switched on are switched off, and stay off. The start
-// asks whether the terminal knows synchronized output.
-std::string SetupSequence(const TerminalTraits& traits, bool askForSynchronizedOutput,
+// asks whether the terminal knows synchronized output and, where it has DECSCUSR, which cursor
+// shape it shows.
+std::string SetupSequence(const TerminalTraits& traits, bool askTheTerminal,
                           const TakeOverModes& modes = {});
 // Whether the terminal's answer to that question says it knows synchronized output.
 bool SaysSynchronizedOutputIsKnown(const KeyDecoder::ModeReport& report);
+// The cursor shape (DECSCUSR 0 to 6) that the terminal's answer names; none when the answer is
+// about something else or says the terminal did not know.
+std::optional<int> CursorShapeReported(const KeyDecoder::SettingReport& report);
 
 // The bytes that hand the terminal back: colours, autowrap, cursor shape and visibility, and
-// the modes the setup changed. The cursor stays where the last update left it.
+// the modes the setup changed. The cursor stays where the last update left it; every update
+// ended its synchronized output itself.
 std::string ResetSequence(const TerminalTraits& traits, const TakeOverModes& modes = {});
 // The reset as a signal handler sends it, in the middle of whatever the program was writing:
-// it first cancels a sequence that the signal cut, so that the reset is read whole.
+// it first cancels a sequence that the signal cut, so that the reset is read whole, and ends a
+// synchronized update that the signal cut short.
 std::string EmergencyResetSequence(const TerminalTraits& traits, const TakeOverModes& modes = {});
 
 }  // namespace halvoren
