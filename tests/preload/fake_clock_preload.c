@@ -25,6 +25,10 @@
  *                              <root>/etc and <root>/var/lib/systemd/timesync; without it
  *                              neither is there
  *
+ * On a 32-bit system the C library has each time call twice: the 64-bit one, which the headers
+ * here name (the program is built with _TIME_BITS=64), and the 32-bit one under the plain name,
+ * for code built without it; both are replaced. So are open and open64, openat and openat64.
+ *
  * The fake time runs on with the monotonic clock. A set moves it and nothing else: the real
  * clock_settime and settimeofday are never called. Other clocks go to the real functions.
  * Any /dev/rtc path opens the fake hardware clock, and no hardware clock request ever reaches
@@ -41,6 +45,7 @@
 #include <linux/rtc.h>
 #include <pthread.h>
 #include <stdarg.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -49,6 +54,14 @@
 #include <syslog.h>
 #include <time.h>
 #include <unistd.h>
+
+/* The C library's name of a 64-bit time call: where time_t is 32 bits wide by default, the
+ * plain name is the 32-bit call. */
+#if __TIMESIZE == 32
+#define WIDE_TIME_CALL(plain, wide) wide
+#else
+#define WIDE_TIME_CALL(plain, wide) plain
+#endif
 
 /* Tells a test program that the fake is in place before it dares to set anything. */
 const int halvoren_fake_clock_active = 1;
@@ -68,7 +81,7 @@ static struct timespec anchor;         /* ...this */
 static ClockGettime RealClockGettime(void) {
   static ClockGettime real;
   if (real == NULL) {
-    void* symbol = dlsym(RTLD_NEXT, "clock_gettime");
+    void* symbol = dlsym(RTLD_NEXT, WIDE_TIME_CALL("clock_gettime", "__clock_gettime64"));
     memcpy(&real, &symbol, sizeof real);
   }
   return real;
@@ -199,6 +212,66 @@ time_t time(time_t* result) {
   return now;
 }
 
+#if __TIMESIZE == 32
+/* The 32-bit calls go through the 64-bit ones above. A time they cannot hold (after
+ * 2038-01-19T03:14:07Z) is EOVERFLOW, as the C library answers. */
+struct NarrowTimespec {
+  int32_t tv_sec;
+  int32_t tv_nsec;
+};
+struct NarrowTimeval {
+  int32_t tv_sec;
+  int32_t tv_usec;
+};
+
+static int Narrow(time_t seconds, int32_t* narrow) {
+  if (seconds < INT32_MIN || seconds > INT32_MAX) {
+    errno = EOVERFLOW;
+    return -1;
+  }
+  *narrow = (int32_t)seconds;
+  return 0;
+}
+
+int NarrowClockGettime(clockid_t clock, struct NarrowTimespec* time) __asm__("clock_gettime");
+int NarrowClockGettime(clockid_t clock, struct NarrowTimespec* time) {
+  struct timespec wide;
+  if (clock_gettime(clock, &wide) != 0 || Narrow(wide.tv_sec, &time->tv_sec) != 0) return -1;
+  time->tv_nsec = (int32_t)wide.tv_nsec;
+  return 0;
+}
+
+int NarrowClockSettime(clockid_t clock, const struct NarrowTimespec* time) __asm__("clock_settime");
+int NarrowClockSettime(clockid_t clock, const struct NarrowTimespec* time) {
+  const struct timespec wide = {time->tv_sec, time->tv_nsec};
+  return clock_settime(clock, &wide);
+}
+
+int NarrowGettimeofday(struct NarrowTimeval* time, void* zone) __asm__("gettimeofday");
+int NarrowGettimeofday(struct NarrowTimeval* time, void* zone) {
+  struct timeval wide;
+  if (gettimeofday(&wide, zone) != 0 || Narrow(wide.tv_sec, &time->tv_sec) != 0) return -1;
+  time->tv_usec = (int32_t)wide.tv_usec;
+  return 0;
+}
+
+int NarrowSettimeofday(const struct NarrowTimeval* time,
+                       const struct timezone* zone) __asm__("settimeofday");
+int NarrowSettimeofday(const struct NarrowTimeval* time, const struct timezone* zone) {
+  if (time == NULL) return settimeofday(NULL, zone);
+  const struct timeval wide = {time->tv_sec, time->tv_usec};
+  return settimeofday(&wide, zone);
+}
+
+int32_t NarrowTime(int32_t* result) __asm__("time");
+int32_t NarrowTime(int32_t* result) {
+  int32_t now;
+  if (Narrow(time(NULL), &now) != 0) now = -1;
+  if (result != NULL) *result = now;
+  return now;
+}
+#endif
+
 /* ---- Shared helpers ------------------------------------------------------------------------ */
 
 static void* Real(const char* name) {
@@ -213,14 +286,20 @@ static int RealClose(int fd) {
   return real_close(fd);
 }
 
+typedef int (*OpenatFunction)(int, const char*, int, ...);
+
+/* The 64-bit-offset call, which both families of open end in. */
+static int RealOpenat(int directory, const char* path, int flags, mode_t mode) {
+  OpenatFunction real_openat;
+  void* symbol = Real("openat64");
+  memcpy(&real_openat, &symbol, sizeof real_openat);
+  return real_openat(directory, path, flags, mode);
+}
+
 static void AppendLine(const char* variable, const char* line, size_t length) {
   const char* path = getenv(variable);
   if (path == NULL || *path == '\0') return;
-  typedef int (*OpenFunction)(const char*, int, ...);
-  OpenFunction real_open;
-  void* symbol = Real("open");
-  memcpy(&real_open, &symbol, sizeof real_open);
-  const int file = real_open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  const int file = RealOpenat(AT_FDCWD, path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (file < 0) return;
   if (write(file, line, length) < 0) { /* nothing more to be done from in here */
   }
@@ -293,15 +372,6 @@ static int StartsWith(const char* text, const char* prefix) {
   return strncmp(text, prefix, strlen(prefix)) == 0;
 }
 
-typedef int (*OpenatFunction)(int, const char*, int, ...);
-
-static int RealOpenat(int directory, const char* path, int flags, mode_t mode) {
-  OpenatFunction real_openat;
-  void* symbol = Real("openat");
-  memcpy(&real_openat, &symbol, sizeof real_openat);
-  return real_openat(directory, path, flags, mode);
-}
-
 /* Opens the fakes in place of the hardware clock and /etc/adjtime; everything else as asked. */
 static int Open(int directory, const char* path, int flags, mode_t mode) {
   if (path != NULL && StartsWith(path, "/dev/rtc")) {
@@ -343,53 +413,45 @@ static mode_t ModeOf(int flags, va_list arguments) {
   return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, mode_t) : 0;
 }
 
-int open(const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeOf(flags, arguments);
-  va_end(arguments);
-  return Open(AT_FDCWD, path, flags, mode);
-}
+/* Each open call is replaced under the C library's own name: where off_t is 32 bits wide by
+ * default, the headers give open and open64 (and openat and openat64) the same one. */
+#define REPLACE_OPEN(symbol)                                                \
+  int Replaced_##symbol(const char* path, int flags, ...) __asm__(#symbol); \
+  int Replaced_##symbol(const char* path, int flags, ...) {                 \
+    va_list arguments;                                                      \
+    va_start(arguments, flags);                                             \
+    const mode_t mode = ModeOf(flags, arguments);                           \
+    va_end(arguments);                                                      \
+    return Open(AT_FDCWD, path, flags, mode);                               \
+  }
+#define REPLACE_OPENAT(symbol)                                                             \
+  int Replaced_##symbol(int directory, const char* path, int flags, ...) __asm__(#symbol); \
+  int Replaced_##symbol(int directory, const char* path, int flags, ...) {                 \
+    va_list arguments;                                                                     \
+    va_start(arguments, flags);                                                            \
+    const mode_t mode = ModeOf(flags, arguments);                                          \
+    va_end(arguments);                                                                     \
+    return Open(directory, path, flags, mode);                                             \
+  }
+#define REPLACE_CHECKED_OPEN(symbol)                                   \
+  int Replaced_##symbol(const char* path, int flags) __asm__(#symbol); \
+  int Replaced_##symbol(const char* path, int flags) {                 \
+    return Open(AT_FDCWD, path, flags, 0);                             \
+  }
+#define REPLACE_CHECKED_OPENAT(symbol)                                                \
+  int Replaced_##symbol(int directory, const char* path, int flags) __asm__(#symbol); \
+  int Replaced_##symbol(int directory, const char* path, int flags) {                 \
+    return Open(directory, path, flags, 0);                                           \
+  }
 
-int open64(const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeOf(flags, arguments);
-  va_end(arguments);
-  return Open(AT_FDCWD, path, flags, mode);
-}
-
-int openat(int directory, const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeOf(flags, arguments);
-  va_end(arguments);
-  return Open(directory, path, flags, mode);
-}
-
-int openat64(int directory, const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeOf(flags, arguments);
-  va_end(arguments);
-  return Open(directory, path, flags, mode);
-}
-
-int __open_2(const char* path, int flags) {
-  return Open(AT_FDCWD, path, flags, 0);
-}
-
-int __open64_2(const char* path, int flags) {
-  return Open(AT_FDCWD, path, flags, 0);
-}
-
-int __openat_2(int directory, const char* path, int flags) {
-  return Open(directory, path, flags, 0);
-}
-
-int __openat64_2(int directory, const char* path, int flags) {
-  return Open(directory, path, flags, 0);
-}
+REPLACE_OPEN(open)
+REPLACE_OPEN(open64)
+REPLACE_OPENAT(openat)
+REPLACE_OPENAT(openat64)
+REPLACE_CHECKED_OPEN(__open_2)
+REPLACE_CHECKED_OPEN(__open64_2)
+REPLACE_CHECKED_OPENAT(__openat_2)
+REPLACE_CHECKED_OPENAT(__openat64_2)
 
 int close(int fd) {
   pthread_mutex_lock(&rtc_lock);
@@ -417,11 +479,8 @@ static int FakeRtcSet(const struct rtc_time* time) {
   return 0;
 }
 
-int ioctl(int fd, unsigned long request, ...) {
-  va_list arguments;
-  va_start(arguments, request);
-  void* argument = va_arg(arguments, void*);
-  va_end(arguments);
+/* The fake's answer to a request, or the real call of the given name's. */
+static int Ioctl(int fd, unsigned long request, void* argument, const char* real_name) {
   if (IsRtcRequest(request)) {
     pthread_mutex_lock(&rtc_lock);
     const int fake = fd >= 0 && fd == fake_rtc_fd;
@@ -436,10 +495,29 @@ int ioctl(int fd, unsigned long request, ...) {
   }
   typedef int (*IoctlFunction)(int, unsigned long, ...);
   IoctlFunction real_ioctl;
-  void* symbol = Real("ioctl");
+  void* symbol = Real(real_name);
   memcpy(&real_ioctl, &symbol, sizeof real_ioctl);
   return real_ioctl(fd, request, argument);
 }
+
+int ioctl(int fd, unsigned long request, ...) {
+  va_list arguments;
+  va_start(arguments, request);
+  void* argument = va_arg(arguments, void*);
+  va_end(arguments);
+  return Ioctl(fd, request, argument, WIDE_TIME_CALL("ioctl", "__ioctl_time64"));
+}
+
+#if __TIMESIZE == 32
+int NarrowIoctl(int fd, unsigned long request, ...) __asm__("ioctl");
+int NarrowIoctl(int fd, unsigned long request, ...) {
+  va_list arguments;
+  va_start(arguments, request);
+  void* argument = va_arg(arguments, void*);
+  va_end(arguments);
+  return Ioctl(fd, request, argument, "ioctl");
+}
+#endif
 
 /* ---- The system log ------------------------------------------------------------------------ */
 
