@@ -20,6 +20,9 @@ constexpr const char* kUncaughtSignal =
     "signal that dumps core";
 constexpr const char* kOwnSystemCalls =
     "/proc/<pid>/syscall shows the emulator's own system calls, numbered as on the build machine";
+constexpr const char* kOwnStat =
+    "qemu-user answers /proc/<pid>/stat of the process itself with a line of its own, whose "
+    "parent is 0";
 constexpr const char* kOwnThreads =
     "qemu-user runs a thread of its own, and a process with threads cannot enter a new user "
     "namespace (EINVAL)";
@@ -37,6 +40,7 @@ constexpr EmulatorSkip kEmulatorSkips[] = {
     {"TerminalBackendOnPty.ACrashInsideTheProgramRestoresToo", kUncaughtSignal},
     {"ProcessWaitsForSomething.TellsAReadFromASleep", kOwnSystemCalls},
     {"ClockPermission.DeniedGivesThePlainReportAndStatusOne", kOwnSystemCalls},
+    {"ParentOf.ReadsTheParentOfALiveProcessWhateverItsName", kOwnStat},
     {"Launchers/GuardedLaunch.*", kOwnThreads},
 };
 
