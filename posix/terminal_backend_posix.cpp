@@ -58,7 +58,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open() {
   Tty tty = Tty::Open();
   const char* term = std::getenv("TERM");
   const std::string_view termName = term != nullptr ? term : "";
-  const TerminalTraits traits = TraitsForTerm(termName, LocaleIsUtf8());
+  const TerminalTraits traits = TraitsForTerm(termName, LocaleIsUtf8(), std::getenv("COLORTERM"));
   std::unique_ptr<TerminalBackend> backend(
       new TerminalBackend(std::move(tty), traits, TakeOverModesForTerm(termName)));
   backend->TakeOver();

@@ -47,15 +47,25 @@ Glyph NarrowGlyphOf(std::uint8_t code) {
   return glyph;
 }
 
-int ForegroundSgr(int pc) {
-  return (pc < 8 ? 30 : 90) + AnsiColourOfPc(pc & 7);
-}
-int BackgroundSgr(int pc) {
-  return 40 + AnsiColourOfPc(pc & 7);
-}
-
 void AppendNumber(std::string& out, int n) {
   out += std::to_string(n);
+}
+
+// The parameters of SGR for a colour: a palette number, or (38 or 48) 2 and the red, green and
+// blue of the PC's own palette, which show the same whatever the terminal's theme.
+void AppendColour(std::string& parts, int pc, bool foreground, bool direct) {
+  if (!parts.empty()) parts += ';';
+  if (!direct) {
+    AppendNumber(parts, (foreground ? (pc < 8 ? 30 : 90) : 40) + AnsiColourOfPc(pc & 7));
+    return;
+  }
+  const Rgb rgb = kPcPalette[static_cast<std::size_t>(pc)];
+  parts += foreground ? "38;2;" : "48;2;";
+  AppendNumber(parts, rgb.red);
+  parts += ';';
+  AppendNumber(parts, rgb.green);
+  parts += ';';
+  AppendNumber(parts, rgb.blue);
 }
 
 // CSI n letter, leaving out n when it is 1 (the default).
@@ -331,18 +341,23 @@ class Renderer::UpdateWriter {
     const int foreground = ForegroundOf(want.attribute);
     const int background = BackgroundOf(want.attribute);
     const bool blink = BlinkOf(want.attribute);
+    const bool direct = renderer_.traits_.directColour;
     if (!pen) {
       add(0);  // the terminal's attributes are unknown: start from nothing
-      add(ForegroundSgr(foreground));
-      add(BackgroundSgr(background));
+      AppendColour(parts, foreground, true, direct);
+      AppendColour(parts, background, false, direct);
       if (blink) add(5);
       if (want.reverse) add(7);
     } else {
       // The Linux console reads 90-97 as bold and the colour, and keeps the bold through a
       // later 30-37: a normal colour after a bright one ends the bold first.
-      if (ForegroundOf(pen->attribute) >= 8 && foreground < 8) add(22);
-      if (ForegroundOf(pen->attribute) != foreground) add(ForegroundSgr(foreground));
-      if (BackgroundOf(pen->attribute) != background) add(BackgroundSgr(background));
+      if (!direct && ForegroundOf(pen->attribute) >= 8 && foreground < 8) add(22);
+      if (ForegroundOf(pen->attribute) != foreground) {
+        AppendColour(parts, foreground, true, direct);
+      }
+      if (BackgroundOf(pen->attribute) != background) {
+        AppendColour(parts, background, false, direct);
+      }
       if (BlinkOf(pen->attribute) != blink) add(blink ? 5 : 25);
       if (pen->reverse != want.reverse) add(want.reverse ? 7 : 27);
     }

@@ -118,6 +118,55 @@ TEST(Renderer, RenderAgainDrawsTheLastSnapshotWholeAsIfNew) {
   EXPECT_EQ(Printable(renderer.RenderAgain()), Printable(freshAgain.Render(snapshot)));
 }
 
+std::uint32_t RgbOfPc(int pc) {
+  const Rgb rgb = kPcPalette[static_cast<std::size_t>(pc)];
+  return (std::uint32_t{rgb.red} << 16) | (std::uint32_t{rgb.green} << 8) | rgb.blue;
+}
+
+// Where the terminal takes direct colours every colour goes out as the PC's own red, green and
+// blue, so the screen shows the PC's contrast whatever palette the terminal's theme has.
+TEST(Renderer, DirectColoursAreThePcsOwn) {
+  const TerminalTraits direct{.directColour = true};
+  Snapshot snapshot = BlankSnapshot(kCyanOnBlue);
+  for (int pc = 0; pc < 16; ++pc) Put(snapshot, 2, 1 + pc, "x", MakeAttribute(pc, pc % 8, false));
+  Put(snapshot, 3, 1, "b", MakeAttribute(14, 1, true));
+  Renderer renderer(direct);
+  testing::VtermScreen screen({kRows, kColumns});
+  screen.Feed(renderer.Render(snapshot));
+  for (int pc = 0; pc < 16; ++pc) {
+    const testing::ScreenCell cell = screen.CellAt(2, 1 + pc);
+    EXPECT_EQ(cell.foreground, testing::kDirectColor) << "PC colour " << pc;
+    EXPECT_EQ(cell.foregroundRgb, RgbOfPc(pc)) << "PC colour " << pc;
+    EXPECT_EQ(cell.background, testing::kDirectColor) << "PC colour " << pc % 8;
+    EXPECT_EQ(cell.backgroundRgb, RgbOfPc(pc % 8)) << "PC colour " << pc % 8;
+    EXPECT_FALSE(cell.bold) << "PC colour " << pc;
+  }
+  const testing::ScreenCell blank = screen.CellAt(25, 80);  // the clear's colours
+  EXPECT_EQ(blank.foregroundRgb, RgbOfPc(3));
+  EXPECT_EQ(blank.backgroundRgb, RgbOfPc(1));
+  EXPECT_TRUE(screen.CellAt(3, 1).blink);
+  EXPECT_EQ(screen.CellAt(3, 1).foregroundRgb, RgbOfPc(14));
+
+  // The update after one cell changed sets only the colour that changed, and a normal colour
+  // after a bright one needs no end of bold.
+  Snapshot next = snapshot;
+  Put(next, 2, 16, "x", MakeAttribute(7, 7, false));
+  Put(next, 2, 17, "y", MakeAttribute(3, 7, false));
+  EXPECT_EQ(Printable(renderer.Render(next)),
+            Printable("\x1b[2;16H\x1b[0;38;2;170;170;170;48;2;170;170;170mx"
+                      "\x1b[38;2;0;170;170my"));
+}
+
+TEST(Renderer, PaletteColoursStayWithoutDirectColour) {
+  Snapshot snapshot = BlankSnapshot(kCyanOnBlue);
+  Put(snapshot, 1, 1, "x", MakeAttribute(14, 1, false));
+  testing::VtermScreen screen({kRows, kColumns});
+  screen.Feed(Renderer({}).Render(snapshot));
+  EXPECT_EQ(screen.CellAt(1, 1).foreground, AnsiColourOfPc(14));
+  EXPECT_EQ(screen.CellAt(1, 1).background, AnsiColourOfPc(1));
+  EXPECT_EQ(screen.CellAt(2, 1).background, AnsiColourOfPc(1));
+}
+
 TEST(Renderer, UnchangedSnapshotGivesNothing) {
   for (bool sync : {false, true}) {
     Renderer renderer({.synchronizedOutput = sync});

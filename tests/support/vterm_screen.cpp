@@ -15,6 +15,12 @@ int ColorIndex(const VTermColor& color, bool isForeground) {
   return kDirectColor;
 }
 
+std::uint32_t RgbOf(const VTermColor& color) {
+  if (!VTERM_COLOR_IS_RGB(&color)) return 0;
+  return (std::uint32_t{color.rgb.red} << 16) | (std::uint32_t{color.rgb.green} << 8) |
+         color.rgb.blue;
+}
+
 CursorShape ShapeOf(int vtermShape) {
   switch (vtermShape) {
     case VTERM_PROP_CURSORSHAPE_UNDERLINE:
@@ -99,6 +105,8 @@ ScreenCell VtermScreen::CellAt(int row, int column) const {
   result.character = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
   result.foreground = ColorIndex(cell.fg, true);
   result.background = ColorIndex(cell.bg, false);
+  result.foregroundRgb = RgbOf(cell.fg);
+  result.backgroundRgb = RgbOf(cell.bg);
   result.blink = cell.attrs.blink;
   result.bold = cell.attrs.bold;
   result.reverse = cell.attrs.reverse;

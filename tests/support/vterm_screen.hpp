@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@ struct ScreenCell {
   char32_t character = U' ';  // an empty cell reads as a space
   int foreground = kDefaultColor;
   int background = kDefaultColor;
+  std::uint32_t foregroundRgb = 0;  // 0xRRGGBB, for kDirectColor
+  std::uint32_t backgroundRgb = 0;
   bool blink = false;
   bool bold = false;
   bool reverse = false;
