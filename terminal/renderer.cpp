@@ -117,6 +117,16 @@ bool CursorShows(const Snapshot& snapshot) {
 constexpr char kShiftOut = '\x0e';  // SO: G1 into use
 constexpr char kShiftIn = '\x0f';   // SI: G0 back
 
+// What another writer may have left that changes where and how the cells after it are drawn,
+// put back as the take-over left it: the normal screen (leaving the alternate one also restores
+// a saved cursor, with its origin mode and character sets, so it comes first), origin mode,
+// reverse video and autowrap off, insert mode off, the scroll region the whole screen, G0 ASCII
+// and shifted in. Colours follow with the first cell. The VT100, the VT220, the Linux console
+// and GNU screen know or ignore each of them; each mode goes alone, as not every terminal reads
+// more than one mode in one sequence.
+constexpr std::string_view kModesReset =
+    "\x1b[?1049l\x1b[?6l\x1b[?5l\x1b[?7l\x1b[4l\x1b[r\x1b(B\x0f";
+
 // Joins the words of a size, so that "80 x 24" never breaks across lines.
 constexpr char kUnbreakableSpace = '\x1f';
 
@@ -184,6 +194,7 @@ class Renderer::UpdateWriter {
     renderer_.at_.reset();
     renderer_.pen_.reset();
     renderer_.shiftedOut_.reset();
+    if (!shown_ || renderer_.damaged_) ResetModes();
     if (!shown_) Clear();
     if (!CursorOnTerminal() && renderer_.cursorShown_ != false) {
       out_ += "\x1b[?25l";
@@ -200,15 +211,20 @@ class Renderer::UpdateWriter {
   }
 
  private:
-  // The terminal's contents are unknown. G0 goes back to ASCII and shifted in, whatever an
-  // earlier program left. Where erasing fills with the background, one erase in the colours
-  // of the last clear paints every blank of that colour, beyond the screen as well; the cells
-  // that differ from it follow. Elsewhere the erase is in default colours and every cell
-  // follows.
-  void Clear() {
-    out_ += "\x1b(B";
-    out_ += kShiftIn;
+  // A repaint or a mend: whatever another writer left, the cells go where and as they should.
+  // A restored cursor may bring back another visibility and shape: both are sent again.
+  void ResetModes() {
+    out_ += kModesReset;
     renderer_.shiftedOut_ = false;
+    renderer_.cursorShown_.reset();
+    renderer_.cursorShape_.reset();
+  }
+
+  // The terminal's contents are unknown. Where erasing fills with the background, one erase in
+  // the colours of the last clear paints every blank of that colour, beyond the screen as well;
+  // the cells that differ from it follow. Elsewhere the erase is in default colours and every
+  // cell follows.
+  void Clear() {
     if (!renderer_.traits_.backColorErase) {
       out_ += "\x1b[0m\x1b[2J";
       return;
@@ -530,7 +546,8 @@ std::string Renderer::RenderNotice() {
   noticeShown_ = true;
   cursorShown_ = false;
   shiftedOut_ = false;
-  std::string out = "\x1b[0m\x1b[2J\x1b(B\x0f\x1b[?25l\x1b[H" + SizeNoticeLines(rows_, columns_);
+  std::string out =
+      std::string(kModesReset) + "\x1b[0m\x1b[2J\x1b[?25l\x1b[H" + SizeNoticeLines(rows_, columns_);
   if (traits_.synchronizedOutput) out = "\x1b[?2026h" + out + "\x1b[?2026l";
   return out;
 }

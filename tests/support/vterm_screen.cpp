@@ -39,6 +39,8 @@ struct VtermScreen::Emulator {
   VTermScreen* screen = nullptr;
   CursorState cursor;  // its position taken from libvterm's state when asked
   int bells = 0;
+  bool alternateScreen = false;
+  bool reverseScreen = false;
 
   static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
     auto* self = static_cast<Emulator*>(user);
@@ -51,6 +53,12 @@ struct VtermScreen::Emulator {
         break;
       case VTERM_PROP_CURSORSHAPE:
         self->cursor.shape = ShapeOf(value->number);
+        break;
+      case VTERM_PROP_ALTSCREEN:
+        self->alternateScreen = value->boolean;
+        break;
+      case VTERM_PROP_REVERSE:
+        self->reverseScreen = value->boolean;
         break;
       default:
         break;
@@ -78,6 +86,7 @@ VtermScreen::VtermScreen(ScreenSize size, bool utf8)
   e.callbacks.settermprop = &Emulator::SetTermProp;
   e.callbacks.bell = &Emulator::Bell;
   vterm_screen_set_callbacks(e.screen, &e.callbacks, &e);
+  vterm_screen_enable_altscreen(e.screen, 1);
   vterm_screen_reset(e.screen, 1);
 }
 
@@ -131,6 +140,12 @@ CursorState VtermScreen::Cursor() const {
 }
 int VtermScreen::BellCount() const {
   return emulator_->bells;
+}
+bool VtermScreen::AlternateScreen() const {
+  return emulator_->alternateScreen;
+}
+bool VtermScreen::ReverseScreen() const {
+  return emulator_->reverseScreen;
 }
 
 std::string Utf8(char32_t c) {

@@ -57,6 +57,10 @@ class VtermScreen {
   std::string RowText(int row) const;
   CursorState Cursor() const;
   int BellCount() const;
+  // The alternate screen shows (modes 47, 1047, 1049), and the whole screen in reverse video
+  // (DECSCNM, mode 5).
+  bool AlternateScreen() const;
+  bool ReverseScreen() const;
 
  private:
   struct Emulator;  // libvterm and what its callbacks report
