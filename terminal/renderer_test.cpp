@@ -154,10 +154,10 @@ TEST(Renderer, DirectColoursAreThePcsOwn) {
   // The update after one cell changed sets only the colour that changed, and a normal colour
   // after a bright one needs no end of bold.
   Snapshot next = snapshot;
-  Put(next, 2, 16, "x", MakeAttribute(7, 7, false));
+  Put(next, 2, 16, "x", MakeAttribute(14, 7, false));
   Put(next, 2, 17, "y", MakeAttribute(3, 7, false));
   EXPECT_EQ(Printable(renderer.Render(next)),
-            Printable("\x1b[2;16H\x1b[0;38;2;170;170;170;48;2;170;170;170mx"
+            Printable("\x1b[2;16H\x1b[0;38;2;255;255;85;48;2;170;170;170mx"
                       "\x1b[38;2;0;170;170my"));
 }
 
