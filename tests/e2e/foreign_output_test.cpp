@@ -172,7 +172,9 @@ TEST_P(ForeignModesThenCtrlL, ShowsTheFormExactlyAndTheNextKeysLandInTheField) {
   EXPECT_EQ(s.Cursor().column, kFieldColumn + 10);
 
   ASSERT_TRUE(s.WaitUntilIdle());
-  s.SendKeys("\x1b[D\x1b[D\x7f" "7");  // Left, Left, Backspace, 7: "03-09-2726"
+  s.SendKeys(
+      "\x1b[D\x1b[D\x7f"
+      "7");  // Left, Left, Backspace, 7: "03-09-2726"
   EXPECT_TRUE(run.WaitForScreen(DateStepScreen("03-09-2726")))
       << run.DifferencesFrom(DateStepScreen("03-09-2726"));
   EXPECT_EQ(s.Cursor().column, kFieldColumn + 8);
