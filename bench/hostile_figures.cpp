@@ -6,8 +6,9 @@
 //                                    was sent twice
 //   hostile_figures stopped-output   the time to die of SIGTERM while the output is stopped
 //   hostile_figures held-key         a key held 10 s on a full field: the delay of the next key
-//   hostile_figures paste            1 MB pasted: how long it keeps the program busy, and its
-//                                    memory (peak resident, Private_Dirty)
+//   hostile_figures paste [KiB]      1 MiB (or KiB given) pasted: how long it keeps the program
+//                                    busy, its tones, and its memory (peak resident,
+//                                    Private_Dirty)
 //
 // Prints figures; asserts nothing; not part of the test suite. It refuses to run with the right
 // to set the clock: start it under setpriv --bounding-set -sys_time --inh-caps -sys_time.
@@ -291,12 +292,12 @@ int HeldKey() {
 
 // ---------------------------------------------------------------------------------------------
 
-int Paste() {
-  constexpr std::size_t kPasted = 1 << 20;
-  constexpr auto kPatience = 60s;
+int Paste(std::size_t kibibytes) {
+  const std::size_t pasted = kibibytes << 10;
+  constexpr auto kPatience = 120s;
   std::string text;
-  while (text.size() < kPasted) text += "The quick brown fox jumps over the lazy dog. ";
-  text.resize(kPasted);
+  while (text.size() < pasted) text += "The quick brown fox jumps over the lazy dog. ";
+  text.resize(pasted);
 
   e2e::FakeClockLog log;
   testing::PtyProcess process(e2e::Options(Halvoren(), log).launch);
@@ -329,7 +330,7 @@ int Paste() {
       const auto state = e2e::ProcessState(pid);
       const std::uint64_t read = e2e::ProcessBytesRead(pid).value_or(0);
       if (state && *state == 'S' && process.UnreadInputBytes() == 0 &&
-          read >= readBefore + kPasted && Clock::now() - lastOutputAt >= 500ms) {
+          read >= readBefore + pasted && Clock::now() - lastOutputAt >= 500ms) {
         allTaken = lastOutputAt - start;
         break;
       }
@@ -339,7 +340,7 @@ int Paste() {
   const long hwm = ProcKib(pid, "status", "VmHWM");
   const long dirty = ProcKib(pid, "smaps_rollup", "Private_Dirty");
   const std::uint64_t read = e2e::ProcessBytesRead(pid).value_or(0) - readBefore;
-  std::printf("1 MiB of text pasted into the full date field:\n");
+  std::printf("%zu KiB of text pasted into the full date field:\n", kibibytes);
   if (allWritten) {
     std::printf("  the terminal took all of it after %.0f ms\n", Milliseconds(*allWritten));
   } else {
@@ -377,8 +378,10 @@ int main(int argc, char** argv) {
   if (what == "signals") return Signals(argc > 2 ? std::atoi(argv[2]) : 2500);
   if (what == "stopped-output") return StoppedOutput();
   if (what == "held-key") return HeldKey();
-  if (what == "paste") return Paste();
+  if (what == "paste") {
+    return Paste(argc > 2 ? static_cast<std::size_t>(std::atol(argv[2])) : std::size_t{1024});
+  }
   std::fprintf(stderr,
-               "usage: hostile_figures signals [runs] | stopped-output | held-key | paste\n");
+               "usage: hostile_figures signals [runs] | stopped-output | held-key | paste [KiB]\n");
   return 2;
 }

@@ -54,7 +54,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open() {
   Tty tty = Tty::Open();
   const char* term = std::getenv("TERM");
   const std::string_view termName = term != nullptr ? term : "";
-  const TerminalTraits traits = TraitsForTerm(termName, LocaleIsUtf8());
+  const TerminalTraits traits = TraitsForTerm(termName, LocaleIsUtf8(), std::getenv("COLORTERM"));
   const TakeOverModes modes = TakeOverModesForTerm(termName);
   if (tty.Redirected()) return RedirectedStreamBackend::Open(std::move(tty), traits, modes);
   return KeyboardTerminalBackend::Open(std::move(tty), traits, modes);

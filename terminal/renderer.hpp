@@ -21,6 +21,7 @@ struct TerminalTraits {
   bool utf8 = true;                 // glyphs as UTF-8, else DEC line drawing and ASCII
   bool backColorErase = true;       // erasing fills with the current background (not on screen)
   bool synchronizedOutput = false;  // wrap each update in mode 2026
+  bool directColour = false;        // colours as their red, green and blue, not palette numbers
   CursorStyle cursorStyle = CursorStyle::Decscusr;
 };
 

@@ -77,16 +77,31 @@ bool LocaleNamesUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
   return SameLetters(codeset, "UTF-8") || SameLetters(codeset, "utf8");
 }
 
-TerminalTraits TraitsForTerm(std::string_view term, bool utf8) {
+namespace {
+
+// The terminals that say, by COLORTERM or by their own TERM (for an ssh session that did not
+// pass COLORTERM on), that they take colours as red, green and blue.
+bool TakesDirectColour(std::string_view term, std::string_view colorterm) {
+  return colorterm == "truecolor" || colorterm == "24bit" || term == "xterm-kitty" ||
+         StartsWith(term, "alacritty") || term.find("-direct") != std::string_view::npos;
+}
+
+}  // namespace
+
+TerminalTraits TraitsForTerm(std::string_view term, bool utf8, const char* colorterm) {
   TerminalTraits traits;
   traits.utf8 = utf8;
   if (StartsWith(term, "linux")) {
+    // The console's sixteen colours are the PC's own: its palette numbers show them.
     traits.cursorStyle = TerminalTraits::CursorStyle::LinuxConsole;
   } else if (StartsWith(term, "screen")) {
-    // screen neither erases with the background colour nor knows DECSCUSR. (tmux does erase
-    // with it, whatever its terminfo entry says; but inside tmux TERM may read "screen" too.)
+    // screen neither erases with the background colour nor knows DECSCUSR, nor colours as red,
+    // green and blue, whatever COLORTERM it inherited. (tmux does erase with the background,
+    // whatever its terminfo entry says; but inside tmux TERM may read "screen" too.)
     traits.backColorErase = false;
     traits.cursorStyle = TerminalTraits::CursorStyle::None;
+  } else {
+    traits.directColour = TakesDirectColour(term, colorterm != nullptr ? colorterm : "");
   }
   return traits;
 }

@@ -17,8 +17,9 @@ namespace halvoren {
 // for; a name without a codeset is not UTF-8, as it is not in the C library's own locales.
 bool LocaleNamesUtf8(const char* lcAll, const char* lcCtype, const char* lang);
 
-// What the terminal named by TERM can do, with glyphs as UTF-8 or not.
-TerminalTraits TraitsForTerm(std::string_view term, bool utf8);
+// What the terminal named by TERM can do, with glyphs as UTF-8 or not. COLORTERM (none where
+// unset) says whether it takes colours as red, green and blue.
+TerminalTraits TraitsForTerm(std::string_view term, bool utf8, const char* colorterm = nullptr);
 
 // What the take-over asks of the terminal named by TERM beyond what the renderer needs.
 struct TakeOverModes {

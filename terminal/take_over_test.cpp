@@ -92,6 +92,42 @@ INSTANTIATE_TEST_SUITE_P(Terms, TraitsForTermTest,
                            return TermName(param.param.term);
                          });
 
+// Colours as red, green and blue where COLORTERM says the terminal takes them, or where TERM
+// names a terminal that does; never on the Linux console or under GNU screen.
+TEST(TraitsForTerm, TakesDirectColourWhereTheTerminalSaysSo) {
+  const struct {
+    const char* term;
+    const char* colorterm;
+    bool direct;
+  } cases[] = {
+      {"xterm-256color", "truecolor", true},
+      {"xterm-256color", "24bit", true},
+      {"xterm-256color", nullptr, false},
+      {"xterm-256color", "", false},
+      {"xterm-256color", "yes", false},
+      {"xterm-256color", "rxvt-xpm", false},
+      {"xterm-kitty", nullptr, true},
+      {"alacritty", nullptr, true},
+      {"alacritty-direct", nullptr, true},
+      {"xterm-direct", nullptr, true},
+      {"konsole-direct", nullptr, true},
+      {"tmux-256color", "truecolor", true},
+      {"tmux-256color", nullptr, false},
+      {"rxvt-unicode-256color", nullptr, false},
+      {"vt100", nullptr, false},
+      {"vt220", nullptr, false},
+      {"", nullptr, false},
+      {"linux", "truecolor", false},
+      {"screen", "truecolor", false},
+      {"screen.xterm-256color", "truecolor", false},
+      {"screen-256color", nullptr, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TraitsForTerm(c.term, true, c.colorterm).directColour, c.direct)
+        << "TERM=" << c.term << " COLORTERM=" << (c.colorterm ? c.colorterm : "(unset)");
+  }
+}
+
 // What the program sends to take the terminal named by TERM over and to hand it back.
 std::string SetupFor(std::string_view term, bool askForSynchronizedOutput) {
   return SetupSequence(TraitsForTerm(term, true), askForSynchronizedOutput,

@@ -36,6 +36,9 @@ VtermSession::Options Options(const HalvorenLaunch& launch, const FakeClockLog& 
       {"HALVOREN_FAKE_ROOT", log.RootPath()},
       {"ASAN_OPTIONS", SanitizerOptions()},
   };
+  if (!launch.colorterm.empty()) {
+    options.launch.environment.emplace_back("COLORTERM", launch.colorterm);
+  }
   if (!launch.adjtime.empty()) {
     log.WriteAdjtime(launch.adjtime);
     options.launch.environment.emplace_back("HALVOREN_FAKE_ADJTIME", log.AdjtimePath());

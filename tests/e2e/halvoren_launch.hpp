@@ -24,6 +24,7 @@ struct HalvorenLaunch {
   std::string timeZone = "UTC";
   std::vector<std::string> arguments;
   std::string term = "xterm-256color";
+  std::string colorterm;  // COLORTERM; unset when empty
   testing::ScreenSize size;
   bool separateStandardError = false;
 };
