@@ -98,8 +98,7 @@ void RunRecord::PrepareSignalLine() {
   if (endRecorded_) return;
   const std::string end =
       " " + Where(stage_) + "; " +
-      WhatWasSet(dateDone_ == StepDone::Set, dateDone_ != StepDone::No,
-                 timeDone_ != StepDone::No) +
+      WhatWasSet(dateDone_ == StepDone::Set, dateDone_ != StepDone::No, timeDone_ != StepDone::No) +
       OnTerminal();
   log_.PrepareSignalLine(LogPriority::Warning, "ended by ", end);
 }

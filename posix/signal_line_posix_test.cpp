@@ -1,13 +1,12 @@
 // The log line a signal's handler sends: prepared in advance, the signal's name copied in.
 #include "posix/signal_line_posix.hpp"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <syslog.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 
@@ -34,7 +33,8 @@ TEST(SignalLine, IsThePriorityTheProgramAndItsPidTheStartTheNameAndTheEnd) {
        "<84>halvoren[4242]: ended by SIGTERM at the time step; the date was set, the time was "
        "not (on /dev/tty1)"},
       {LOG_AUTHPRIV | LOG_ERR, 1, "", "SIGHUP", "", "<83>halvoren[1]: SIGHUP"},
-      {LOG_USER | LOG_INFO, 4194304, "a ", "SIGRTMIN+2", " b", "<14>halvoren[4194304]: a SIGRTMIN+2 b"},
+      {LOG_USER | LOG_INFO, 4194304, "a ", "SIGRTMIN+2", " b",
+       "<14>halvoren[4194304]: a SIGRTMIN+2 b"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Datagram(PrepareSignalLine(c.priority, c.pid, c.start, c.end), c.name, 1024),
@@ -57,10 +57,17 @@ TEST(SignalName, NamesTheSignalsThatEndTheRun) {
     int signal;
     std::string name;
   } cases[] = {
-      {SIGTERM, "SIGTERM"},  {SIGHUP, "SIGHUP"},         {SIGINT, "SIGINT"},
-      {SIGQUIT, "SIGQUIT"},  {SIGSEGV, "SIGSEGV"},       {SIGPWR, "SIGPWR"},
-      {SIGRTMIN, "SIGRTMIN"}, {SIGRTMIN + 3, "SIGRTMIN+3"}, {SIGRTMIN + 12, "SIGRTMIN+12"},
-      {0, "signal 0"},       {99, "signal 99"},
+      {SIGTERM, "SIGTERM"},
+      {SIGHUP, "SIGHUP"},
+      {SIGINT, "SIGINT"},
+      {SIGQUIT, "SIGQUIT"},
+      {SIGSEGV, "SIGSEGV"},
+      {SIGPWR, "SIGPWR"},
+      {SIGRTMIN, "SIGRTMIN"},
+      {SIGRTMIN + 3, "SIGRTMIN+3"},
+      {SIGRTMIN + 12, "SIGRTMIN+12"},
+      {0, "signal 0"},
+      {99, "signal 99"},
   };
   for (const auto& c : cases) {
     char buffer[16];
@@ -78,7 +85,8 @@ TEST(SignalLine, IsSentOnceWhileArmed) {
   char got[256];
   const ssize_t n = recv(pair[1], got, sizeof got, MSG_DONTWAIT);
   ASSERT_GT(n, 0);
-  EXPECT_EQ(std::string(got, static_cast<std::size_t>(n)), "<84>halvoren[9]: ended by SIGTERM here");
+  EXPECT_EQ(std::string(got, static_cast<std::size_t>(n)),
+            "<84>halvoren[9]: ended by SIGTERM here");
   EXPECT_LT(recv(pair[1], got, sizeof got, MSG_DONTWAIT), 0) << "a second line went out";
 
   ArmSignalLine(pair[0], PrepareSignalLine(84, 9, "ended by ", " there"));
