@@ -13,11 +13,11 @@ constexpr int kHidden = 0;
 }  // namespace
 
 void Program::ConfirmDate() {
-  stage_ = Stage::DateStep;
+  EnterStage(Stage::DateStep);
   ConfirmStep(DateStep(), &MainModuleState::dateField);
 }
 void Program::ConfirmTime() {
-  stage_ = Stage::TimeStep;
+  EnterStage(Stage::TimeStep);
   ConfirmStep(TimeStep(), &MainModuleState::timeField);
 }
 

@@ -29,11 +29,16 @@ void Program::Run() {
     if (trapped) {
       // Out of the handler first: the failure and everything it abandoned are gone now. Out of
       // the try too: a failure on the error screen goes on to the fatal report.
-      stage_ = Stage::ErrorScreen;
+      EnterStage(Stage::ErrorScreen);
       state_.keyText = ShowErrorScreen(console_);
       RestartProgram();
     }
   }
+}
+
+void Program::EnterStage(Stage stage) {
+  stage_ = stage;
+  record_.EnteredStage(stage);
 }
 
 void Program::RestartProgram() {
@@ -57,7 +62,7 @@ void Program::MainSequence() {
   ConfirmDate();
   ConfirmTime();
 
-  stage_ = Stage::Finish;
+  EnterStage(Stage::Finish);
   console_.RepaintAtNextShow();  // both fields as they were taken, before the last key
   try {
     state_.keyText = console_.WaitKey();

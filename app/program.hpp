@@ -63,6 +63,8 @@ class Program {
   void Commit(const StepTable& step, const Text& field, const std::vector<Text>& parts,
               const Text& prefill);
   void RestartProgram();
+  // Where the program waits from now on, for the record too.
+  void EnterStage(Stage stage);
   [[noreturn]] void EndProgram();
 
   Console& console_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +57,9 @@ class RunRecord {
   // run with nothing more set; at the finish it ends it as the last key would.
   void Ended(InputEnded::Cause cause, Stage stage);
   void Finished();
+  // The program waits in this stage now: a signal that ends the run here gets a line that says
+  // where, and what was set by then.
+  void EnteredStage(Stage stage);
   // The fatal report itself failed: said once the terminal is back.
   void ReportFailed(std::string_view why);
   // The run was a dry run, and the clock would read this now: standard error is told what the
@@ -68,6 +72,10 @@ class RunRecord {
  private:
   void Record(LogPriority priority, const std::string& line);
   std::string OnTerminal() const;
+  // Words the signal line for the stage and what the steps did by now; none once the end is
+  // recorded.
+  void PrepareSignalLine();
+  void EndRecorded();
 
   SystemLog& log_;
   Setting setting_;
@@ -76,6 +84,12 @@ class RunRecord {
   std::vector<HardwareClockWrite> hardwareClockWrites_;
   std::vector<std::vector<SavedClockWrite>> savedClockWrites_;  // each step's, one for each file
   std::optional<ClockReading> dryRunClock_;
+  // For the signal line: where the run stands and what each step did to the clock.
+  Stage stage_ = Stage::DateStep;
+  enum class StepDone : std::uint8_t { No, Set, ConfirmedUnchanged };
+  StepDone dateDone_ = StepDone::No;
+  StepDone timeDone_ = StepDone::No;
+  bool endRecorded_ = false;
 };
 
 }  // namespace halvoren

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "posix/proc_stat_posix.hpp"
+#include "posix/signal_line_posix.hpp"
 #include "posix/speaker_posix.hpp"
 
 namespace halvoren {
@@ -174,6 +175,7 @@ void OnEndingSignal(int signal) {
     return;
   }
   RestoreInHandler();
+  SendSignalLine(signal);
   RaiseWithDefaultAction(signal);
   errno = savedErrno;  // only for a signal whose default action does not end the process
 }

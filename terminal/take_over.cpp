@@ -29,6 +29,9 @@ constexpr std::string_view kCursorColourSet = "\x1b]12;rgb:ff/ff/55\x1b\\";
 // With the ';': mlterm takes what follows a bare "112" for the colour, up to a later string end.
 // With BEL: urxvt, which does not know it, shows the backslash of ST.
 constexpr std::string_view kCursorColourReset = "\x1b]112;\x07";
+constexpr std::string_view kUrxvtStockCursorColour = "\x1b]12;rgb:00/00/00\x07";
+constexpr std::string_view kMltermCursorColourSet = "\x1b]5379;cursor_bg_color=#ffff55\x07";
+constexpr std::string_view kMltermCursorColourReset = "\x1b]5379;cursor_bg_color=\x07";
 // Cancels a sequence that a signal cut in the middle, so that the reset after it is read whole.
 constexpr std::string_view kCancelSequence = "\x18";
 
@@ -111,8 +114,12 @@ TakeOverModes TakeOverModesForTerm(std::string_view term) {
   const bool st = term == "st" || StartsWith(term, "st-");
   modes.keypadTransmit = st;
   const bool urxvt = StartsWith(term, "rxvt");
-  modes.cursorColour = !st && !urxvt && !StartsWith(term, "linux") && !StartsWith(term, "screen");
-  if (urxvt) modes.cursorShapeAtHandBack = kSteadyBlock;
+  modes.cursorColour = !st && !StartsWith(term, "linux") && !StartsWith(term, "screen");
+  if (urxvt) {
+    modes.cursorShapeAtHandBack = kSteadyBlock;
+    modes.cursorColourForm = TakeOverModes::CursorColourForm::UrxvtStock;
+  }
+  if (StartsWith(term, "mlterm")) modes.cursorColourForm = TakeOverModes::CursorColourForm::Mlterm;
   return modes;
 }
 
@@ -133,6 +140,9 @@ std::string SetupSequence(const TerminalTraits& traits, bool askTheTerminal,
   bytes += kMouseReportsOff;
   if (modes.keypadTransmit) bytes += kKeypadTransmitOn;
   if (modes.cursorColour) bytes += kCursorColourSet;
+  if (modes.cursorColour && modes.cursorColourForm == TakeOverModes::CursorColourForm::Mlterm) {
+    bytes += kMltermCursorColourSet;
+  }
   bytes += kCursorHidden;
   // The Linux console has no synchronized output, and old kernels print unknown sequences.
   if (askTheTerminal && !linuxConsole) bytes += kAskSynchronizedOutput;
@@ -179,7 +189,20 @@ std::string ResetSequence(const TerminalTraits& traits, const TakeOverModes& mod
     bytes += kMetaSendsEscapeRestore;
   }
   if (modes.keypadTransmit) bytes += kKeypadTransmitOff;
-  if (modes.cursorColour) bytes += kCursorColourReset;
+  if (modes.cursorColour) {
+    switch (modes.cursorColourForm) {
+      case TakeOverModes::CursorColourForm::Xterm:
+        bytes += kCursorColourReset;
+        break;
+      case TakeOverModes::CursorColourForm::UrxvtStock:
+        bytes += kUrxvtStockCursorColour;
+        break;
+      case TakeOverModes::CursorColourForm::Mlterm:
+        bytes += kCursorColourReset;
+        bytes += kMltermCursorColourReset;
+        break;
+    }
+  }
   return bytes;
 }
 

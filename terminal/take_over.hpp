@@ -28,9 +28,14 @@ struct TakeOverModes {
   // editing keys whatever Num Lock says, and those read as digits.
   bool keypadTransmit = false;
   // The cursor in a colour that shows on blue (OSC 12), reset at the end (OSC 112): the stock
-  // cursor colour of xterm, mlterm and tmux is black. Not on the Linux console or under screen,
-  // which do not know it, nor in st or urxvt, whose stock cursors show and which cannot reset it.
+  // cursor colour of xterm, urxvt and tmux is black. Not on the Linux console or under screen,
+  // which do not know it, nor in st, whose grey cursor shows and which cannot reset it.
   bool cursorColour = false;
+  // How the terminal takes that colour: urxvt knows no reset, nor tells its colour, and gets its
+  // stock black back; mlterm takes the block's colour only through its own configuration
+  // sequence (OSC 5379), and empties it at the end.
+  enum class CursorColourForm : std::uint8_t { Xterm, UrxvtStock, Mlterm };
+  CursorColourForm cursorColourForm = CursorColourForm::Xterm;
   // The cursor shape (DECSCUSR) that the hand-back puts back: the one the terminal said it had
   // at the take-over, else its default. urxvt knows no default shape (its 0 blinks) and never
   // answers: its stock steady block.

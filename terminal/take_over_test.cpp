@@ -165,12 +165,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SequenceCase{"xterm-256color",
                      kAutowrapOffAndMeta + kMouseOff + kYellowCursor + "\x1b[?25l" + kAsk},
-        SequenceCase{"mlterm",
-                     kAutowrapOffAndMeta + kMouseOff + kYellowCursor + "\x1b[?25l" + kAsk},
+        // mlterm colours its block only through its own configuration sequence.
+        SequenceCase{"mlterm", kAutowrapOffAndMeta + kMouseOff + kYellowCursor +
+                                   "\x1b]5379;cursor_bg_color=#ffff55\x07\x1b[?25l" + kAsk},
         SequenceCase{"xterm-kitty",
                      kAutowrapOffAndMeta + kMouseOff + kYellowCursor + "\x1b[?25l" + kAsk},
-        // urxvt's stock cursor shows on blue, and it cannot reset a colour set.
-        SequenceCase{"rxvt-unicode-256color", kAutowrapOffAndMeta + kMouseOff + "\x1b[?25l" + kAsk},
+        SequenceCase{"rxvt-unicode-256color",
+                     kAutowrapOffAndMeta + kMouseOff + kYellowCursor + "\x1b[?25l" + kAsk},
         SequenceCase{"tmux-256color",
                      kAutowrapOffAndMeta + kMouseOff + kYellowCursor + "\x1b[?25l" + kAsk},
         // screen knows no cursor colour and no cursor shape.
@@ -199,8 +200,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SequenceCase{"xterm", "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r\x1b]112;\x07"},
         SequenceCase{"tmux", "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r\x1b]112;\x07"},
-        // urxvt: no colour to reset, and its own steady block rather than a blinking 0.
-        SequenceCase{"rxvt-unicode", "\x1b[0m\x1b[?7h\x1b[2 q\x1b[?25h\x1b[?1036r"},
+        // urxvt: its stock black cursor and steady block, for it knows neither reset.
+        SequenceCase{"rxvt-unicode",
+                     "\x1b[0m\x1b[?7h\x1b[2 q\x1b[?25h\x1b[?1036r\x1b]12;rgb:00/00/00\x07"},
+        SequenceCase{"mlterm",
+                     "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r\x1b]112;\x07"
+                     "\x1b]5379;cursor_bg_color=\x07"},
         // screen has no DECSCUSR and no cursor colour: nothing to reset.
         SequenceCase{"screen", "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1036r"},
         SequenceCase{"st", "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r\x1b[?1l\x1b>"},

@@ -37,6 +37,11 @@ class FakeClockLog {
   // "authpriv.notice halvoren: <line>", the process id left out.
   std::vector<std::string> SyslogLines() const;
 
+  // The socket that stands in for /dev/log, and the lines that came to it, as
+  // "<priority>halvoren: <line>", the process id left out. Each is read once.
+  const std::string& DevLogPath() const { return devLogPath_; }
+  std::vector<std::string> DevLogLines() const;
+
   const std::string& AdjtimePath() const { return adjtimePath_; }
   void WriteAdjtime(std::string_view text) const;
 
@@ -52,6 +57,8 @@ class FakeClockLog {
   std::string syslogPath_;
   std::string adjtimePath_;
   std::string rootPath_;
+  std::string devLogPath_;
+  int devLog_ = -1;
 };
 
 // Epoch seconds of a time given in UTC.

@@ -134,11 +134,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {kMouseReportsOff, kYellowCursor, kAskCursorShape},
                  {kCursorColourReset},
                  {kKeypadTransmitOn}},
-        // urxvt's own cursor shows on blue, and urxvt cannot reset a colour.
+        // urxvt knows no reset: its stock black and steady block.
         TakeOver{"rxvt-unicode",
-                 {kMouseReportsOff, kAskCursorShape},
-                 {"\x1b[2 q"},
-                 {kKeypadTransmitOn, "\x1b]"}},
+                 {kMouseReportsOff, kYellowCursor, kAskCursorShape},
+                 {"\x1b[2 q", "\x1b]12;rgb:00/00/00\x07"},
+                 {kKeypadTransmitOn, kCursorColourReset}},
         TakeOver{"tmux-256color",
                  {kMouseReportsOff, kYellowCursor, kAskCursorShape},
                  {kCursorColourReset},

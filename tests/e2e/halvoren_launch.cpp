@@ -34,6 +34,7 @@ VtermSession::Options Options(const HalvorenLaunch& launch, const FakeClockLog& 
       {"HALVOREN_FAKE_RTC_ERROR", launch.rtcError},
       {"HALVOREN_FAKE_SYSLOG", log.SyslogPath()},
       {"HALVOREN_FAKE_ROOT", log.RootPath()},
+      {"HALVOREN_FAKE_DEV_LOG", log.DevLogPath()},
       {"ASAN_OPTIONS", SanitizerOptions()},
   };
   if (!launch.colorterm.empty()) {

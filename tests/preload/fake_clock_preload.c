@@ -589,3 +589,40 @@ void __vsyslog_chk(int priority, int flag, const char* format, va_list arguments
   (void)flag;
   FakeLog(priority, format, arguments);
 }
+
+/* ---- The log's socket ---------------------------------------------------------------------- */
+
+/* HALVOREN_FAKE_DEV_LOG: a datagram socket's path that a connect() to /dev/log reaches in its
+ * place; without it such a connect fails with ENOENT, so that no test writes to this machine's
+ * log. Every other connect goes to the real function. */
+
+#include <stddef.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+/* Declared as the C library declares it: with _GNU_SOURCE a union of the address types. */
+int connect(int fd, __CONST_SOCKADDR_ARG target, socklen_t length) {
+  typedef int (*ConnectFunction)(int, __CONST_SOCKADDR_ARG, socklen_t);
+  ConnectFunction real_connect;
+  void* symbol = Real("connect");
+  memcpy(&real_connect, &symbol, sizeof real_connect);
+  const struct sockaddr* address = target.__sockaddr__;
+  const struct sockaddr_un* local = (const struct sockaddr_un*)address;
+  const int to_the_log = address != NULL &&
+                         length > (socklen_t)offsetof(struct sockaddr_un, sun_path) &&
+                         address->sa_family == AF_UNIX &&
+                         strncmp(local->sun_path, "/dev/log", sizeof local->sun_path) == 0;
+  if (!to_the_log) return real_connect(fd, target, length);
+  const char* stand_in = getenv("HALVOREN_FAKE_DEV_LOG");
+  if (stand_in == NULL || *stand_in == '\0' || strlen(stand_in) >= sizeof local->sun_path) {
+    errno = ENOENT;
+    return -1;
+  }
+  struct sockaddr_un redirected;
+  memset(&redirected, 0, sizeof redirected);
+  redirected.sun_family = AF_UNIX;
+  memcpy(redirected.sun_path, stand_in, strlen(stand_in) + 1);
+  __CONST_SOCKADDR_ARG stand_in_address;
+  stand_in_address.__sockaddr_un__ = &redirected;
+  return real_connect(fd, stand_in_address, sizeof redirected);
+}

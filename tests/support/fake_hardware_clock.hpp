@@ -38,7 +38,16 @@ class RecordingLog : public SystemLog {
     static constexpr const char* kNames[] = {"error", "warning", "notice", "info"};
     lines.push_back(std::string(kNames[static_cast<int>(priority)]) + " " + std::string(line));
   }
+  // The signal line as it stands, the signal's name as "SIG?"; empty when withdrawn.
+  void PrepareSignalLine(LogPriority priority, std::string_view start,
+                         std::string_view end) override {
+    static constexpr const char* kNames[] = {"error", "warning", "notice", "info"};
+    signalLine = std::string(kNames[static_cast<int>(priority)]) + " " + std::string(start) +
+                 "SIG?" + std::string(end);
+  }
+  void WithdrawSignalLine() override { signalLine.clear(); }
   std::vector<std::string> lines;
+  std::string signalLine;
 };
 
 }  // namespace halvoren::testing
