@@ -9,7 +9,6 @@
 #include <cstring>
 #include <utility>
 
-#include "console/refusal_tone.hpp"
 #include "posix/keyboard_terminal_backend_posix.hpp"
 #include "posix/redirected_stream_backend_posix.hpp"
 #include "text/failure.hpp"
@@ -190,7 +189,10 @@ bool TerminalBackend::ReadSome(std::size_t most) {
 }
 
 void TerminalBackend::SoundDueRefusal() {
-  if (keys_.TakeToneDue()) StartTone(kRefusalFrequency, RefusalToneLength());
+  if (keys_.TakeToneDue()) {
+    const DroppedKeysTone tone;
+    StartTone(tone.frequency, tone.length);
+  }
 }
 
 void TerminalBackend::TakeTerminalReplies() {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "console/console_backend.hpp"
+#include "console/refusal_tone.hpp"
 
 namespace halvoren {
 
@@ -18,6 +19,12 @@ namespace halvoren {
 // A key held down repeats faster than the refusal tones take keys, so while a tone sounds the
 // same key is kept only a few times: its refusals end soon after the release, and the next key
 // still finds room.
+// The one tone for a burst of keys dropped: the editor's refusal tone.
+struct DroppedKeysTone {
+  int frequency = kRefusalFrequency;
+  std::chrono::microseconds length = RefusalToneLength();
+};
+
 class TypeAhead {
  public:
   // The PC's buffer holds 15 keys, and the key in hand makes 16.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 namespace halvoren {
@@ -15,6 +16,13 @@ std::vector<int> TakeAll(TypeAhead& typeAhead) {
   std::vector<int> taken;
   while (const auto key = typeAhead.Take()) taken.push_back(key->code);
   return taken;
+}
+
+// The tone of a burst dropped is the editor's refusal tone: 900 Hz for one tick, 56.642 ms.
+TEST(TypeAhead, TheToneOfKeysDroppedIsTheRefusalTone) {
+  const DroppedKeysTone tone;
+  EXPECT_EQ(tone.frequency, 900);
+  EXPECT_EQ(tone.length, std::chrono::microseconds(56642));
 }
 
 TEST(TypeAhead, KeepsSixteenKeysInOrderAndDropsTheRest) {
