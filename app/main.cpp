@@ -16,6 +16,7 @@
 #include "posix/clock_posix.hpp"
 #include "posix/rtc_posix.hpp"
 #include "posix/saved_clock_files_posix.hpp"
+#include "posix/sync_watch_posix.hpp"
 #include "posix/syslog_posix.hpp"
 #include "posix/terminal_backend_posix.hpp"
 
@@ -34,6 +35,11 @@ class PosixPlatform : public Platform {
   void RestoreTerminal() override {
     if (backend_) backend_->Restore();
   }
+  SynchronizationSource* WatchSynchronization() override {
+    synchronization_.emplace();
+    backend_->WakeAlsoFor(*synchronization_);
+    return &*synchronization_;
+  }
   RealtimeSource& SystemTime() override { return systemTime_; }
   RtcDevice& HardwareClockDevice() override { return rtc_; }
   AdjtimeFile& Adjtime() override { return adjtime_; }
@@ -44,6 +50,7 @@ class PosixPlatform : public Platform {
   }
 
  private:
+  std::optional<PosixSynchronizationWatch> synchronization_;  // outlives the backend
   std::unique_ptr<TerminalBackend> backend_;
   SystemRealtime systemTime_;
   PosixRtc rtc_;

@@ -14,6 +14,10 @@ struct Options {
   Action action = Action::Run;
   bool dryRun = false;
   std::optional<std::chrono::seconds> timeout;  // --timeout: the longest wait for a key
+  bool alwaysAsk = false;  // --always-ask: the form stays up when the clock is synchronized
+  // --trust-rtc: no form for a good hardware clock, at most this long after the last
+  // confirmation
+  std::optional<std::chrono::days> trustRtc;
   std::string usageError;                       // for Action::Usage: what is wrong, in words
 };
 

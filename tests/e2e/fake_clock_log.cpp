@@ -56,10 +56,12 @@ FakeClockLog::FakeClockLog()
       rtcPath_(FreshFile("fake-rtc")),
       syslogPath_(FreshFile("fake-syslog")),
       adjtimePath_(FreshFile("fake-adjtime")),
-      rootPath_(FreshFolder("fake-root")) {}
+      rootPath_(FreshFolder("fake-root")),
+      maxErrorPath_(rootPath_ + ".maxerror") {}
 
 FakeClockLog::~FakeClockLog() {
-  for (const std::string* path : {&path_, &rtcPath_, &syslogPath_, &adjtimePath_}) {
+  for (const std::string* path :
+       {&path_, &rtcPath_, &syslogPath_, &adjtimePath_, &maxErrorPath_}) {
     std::remove(path->c_str());
   }
   std::error_code ignored;
@@ -86,6 +88,13 @@ std::vector<std::string> FakeClockLog::SyslogLines() const {
 
 void FakeClockLog::WriteAdjtime(std::string_view text) const {
   std::ofstream(adjtimePath_) << text;
+}
+
+void FakeClockLog::SynchronizeKernel(long microseconds) const {
+  // Written aside and renamed, so that the program never reads half of it.
+  const std::string aside = maxErrorPath_ + ".new";
+  std::ofstream(aside) << microseconds << "\n";
+  std::filesystem::rename(aside, maxErrorPath_);
 }
 
 std::string FakeClockLog::UnderRoot(std::string_view path) const {
