@@ -7,7 +7,6 @@
 
 namespace halvoren {
 
-inline constexpr const char* kTimesyncFolder = "/run/systemd/timesync";
 inline constexpr const char* kTimesyncMarker = "synchronized";
 
 // Someone other than the operator has synchronized the system clock: who, and what says so.

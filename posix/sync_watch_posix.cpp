@@ -12,22 +12,15 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace halvoren {
 namespace {
 
-constexpr const char* kSystemdRuntimeFolder = "/run/systemd";
 constexpr std::string_view kTimesyncFolderName = "timesync";
 constexpr uint32_t kCreations = IN_CREATE | IN_MOVED_TO | IN_ONLYDIR;
 // systemd's ntp_synced(): the kernel's largest maximum error, 16 s, means unsynchronized.
 constexpr long kUnsynchronizedError = 16'000'000;
-
-bool MarkerIsThere() {
-  const OpenedFile folder = OpenFolder(kTimesyncFolder);
-  if (folder.error != 0) return false;
-  struct stat status {};
-  return fstatat(folder.fd.Get(), kTimesyncMarker, &status, AT_SYMLINK_NOFOLLOW) == 0;
-}
 
 // "0.250 s"
 std::string SecondsText(long microseconds) {
@@ -46,20 +39,31 @@ std::optional<long> KernelMaximumError() {
   return reading.maxerror;
 }
 
-PosixSynchronizationWatch::PosixSynchronizationWatch()
-    : inotify_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+PosixSynchronizationWatch::PosixSynchronizationWatch(std::string runtimeFolder,
+                                                     MaximumError maximumError)
+    : runtimeFolder_(std::move(runtimeFolder)),
+      timesyncFolder_(runtimeFolder_ + "/" + std::string(kTimesyncFolderName)),
+      maximumError_(std::move(maximumError)),
+      inotify_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
   WatchFolders();
+}
+
+bool PosixSynchronizationWatch::MarkerIsThere() const {
+  const OpenedFile folder = OpenFolder(timesyncFolder_);
+  if (folder.error != 0) return false;
+  struct stat status {};
+  return fstatat(folder.fd.Get(), kTimesyncMarker, &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 void PosixSynchronizationWatch::WatchFolders() {
   if (!inotify_.IsOpen()) return;
-  if (inotify_add_watch(inotify_.Get(), kTimesyncFolder, kCreations) >= 0) {
+  if (inotify_add_watch(inotify_.Get(), timesyncFolder_.c_str(), kCreations) >= 0) {
     if (parentWatch_ >= 0) inotify_rm_watch(inotify_.Get(), parentWatch_);
     parentWatch_ = -1;
     return;
   }
   if (parentWatch_ < 0) {
-    parentWatch_ = inotify_add_watch(inotify_.Get(), kSystemdRuntimeFolder, kCreations);
+    parentWatch_ = inotify_add_watch(inotify_.Get(), runtimeFolder_.c_str(), kCreations);
   }
   if (parentWatch_ < 0) inotify_.Close();  // nothing to watch: the kernel's view remains
 }
@@ -87,10 +91,9 @@ bool PosixSynchronizationWatch::DrainEvents() {
 std::optional<Synchronization> PosixSynchronizationWatch::Look() {
   if (inotify_.IsOpen() && DrainEvents()) WatchFolders();
   if (MarkerIsThere()) {
-    return Synchronization{Voucher::Timesyncd,
-                           std::string(kTimesyncFolder) + "/" + kTimesyncMarker};
+    return Synchronization{Voucher::Timesyncd, timesyncFolder_ + "/" + kTimesyncMarker};
   }
-  if (const std::optional<long> error = KernelMaximumError();
+  if (const std::optional<long> error = maximumError_();
       error && *error < kUnsynchronizedError) {
     return Synchronization{Voucher::Kernel, "adjtimex: maximum error " + SecondsText(*error)};
   }
