@@ -18,7 +18,7 @@ struct Options {
   // --trust-rtc: no form for a good hardware clock, at most this long after the last
   // confirmation
   std::optional<std::chrono::days> trustRtc;
-  std::string usageError;                       // for Action::Usage: what is wrong, in words
+  std::string usageError;  // for Action::Usage: what is wrong, in words
 };
 
 // Reads the whole command line: a bad argument anywhere is a usage error, --help and

@@ -270,7 +270,9 @@ std::vector<std::string> RunRecord::EndNotes() const {
       }
     }
   }
-  if (dryRunClock_ && clockJudgement_) notes.push_back(StandardErrorLine("dry run: " + *clockJudgement_));
+  if (dryRunClock_ && clockJudgement_) {
+    notes.push_back(StandardErrorLine("dry run: " + *clockJudgement_));
+  }
   notes.insert(notes.end(), notes_.begin(), notes_.end());
   if (dryRunClock_) {
     notes.push_back(

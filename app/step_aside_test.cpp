@@ -85,9 +85,9 @@ TEST(StepAside, AlwaysAskAndAMachineWithoutAWatchShowTheForm) {
     FakePlatform platform;
     platform.watchable = alwaysAsk;
     platform.synchronization.syncedAtLook = 1;
-    EXPECT_EQ(platform.Run(alwaysAsk ? std::vector<std::string>{"--always-ask"}
-                                     : std::vector<std::string>{},
-                           "{Enter}{Enter}x"),
+    EXPECT_EQ(platform.Run(
+                  alwaysAsk ? std::vector<std::string>{"--always-ask"} : std::vector<std::string>{},
+                  "{Enter}{Enter}x"),
               0);
     EXPECT_EQ(platform.watchesStarted, alwaysAsk ? 0 : 1);
     EXPECT_EQ(platform.synchronization.looks, 0);

@@ -46,10 +46,12 @@ TEST(TrustRtc, OtherwiseTheFormIsShownAsToday) {
     const char* firstLine;  // nullptr: nothing of the hardware clock
   } cases[] = {
       {{}, false, nullptr},
-      {{"--trust-rtc"}, true,
+      {{"--trust-rtc"},
+       true,
        "info clock not trusted: RTC 2026-12-22 10:30:04 UTC, but its driver reports a low "
        "battery; the form is shown"},
-      {{"--trust-rtc=2"}, false,
+      {{"--trust-rtc=2"},
+       false,
        "info clock not trusted: RTC 2026-12-22 10:30:04 UTC, last confirmed 2026-12-19 08:00:00 "
        "UTC, 3 days ago: more than 2 days; the form is shown"},
   };

@@ -82,10 +82,11 @@ ClockTrust JudgeClock(const ClockEvidence& e, const ClockTrustSetting& setting) 
       }
     }
   } else if (DriverTells(e.healthError)) {
-    return NotTrusted(rtc + ", but its battery cannot be asked (" +
-                      std::strerror(e.healthError) + ")");
+    return NotTrusted(rtc + ", but its battery cannot be asked (" + std::strerror(e.healthError) +
+                      ")");
   }
-  if (!e.record) return NotTrusted(rtc + ", but no confirmation is recorded (" + e.recordProblem + ")");
+  if (!e.record)
+    return NotTrusted(rtc + ", but no confirmation is recorded (" + e.recordProblem + ")");
   const std::string last = "last confirmed " + UtcText(e.record->time);
   if (e.machineId.empty()) return NotTrusted(rtc + ", but this machine's id is unknown");
   if (e.record->machineId != e.machineId) {

@@ -53,7 +53,8 @@ TEST(ClockTrust, EachFailedConditionShowsTheForm) {
     std::function<void(ClockEvidence&)> change;
     const char* why;
   } cases[] = {
-      {"no reading", [](ClockEvidence& e) { e.rtc.reset(), e.rtcProblem = "/dev/rtc0: Invalid argument"; },
+      {"no reading",
+       [](ClockEvidence& e) { e.rtc.reset(), e.rtcProblem = "/dev/rtc0: Invalid argument"; },
        "the hardware clock reads no time (/dev/rtc0: Invalid argument)"},
       {"invalid data", [](ClockEvidence& e) { e.healthError = 0, e.health = kRtcDataInvalid; },
        "RTC 2027-03-02 08:14:05 UTC, but its driver reports invalid data"},
@@ -75,12 +76,14 @@ TEST(ClockTrust, EachFailedConditionShowsTheForm) {
       {"another machine", [](ClockEvidence& e) { e.record->machineId = std::string(32, 'f'); },
        "RTC 2027-03-02 08:14:05 UTC, but the recorded confirmation is of another machine "
        "(ffffffffffffffffffffffffffffffff)"},
-      {"before the record", [](ClockEvidence& e) { e.rtc = At("2027-02-27T17:40:10"), e.system = *e.rtc; },
+      {"before the record",
+       [](ClockEvidence& e) { e.rtc = At("2027-02-27T17:40:10"), e.system = *e.rtc; },
        "RTC 2027-02-27 17:40:10 UTC is before the last confirmed 2027-02-27 17:40:11 UTC"},
       {"before a bound",
        [](ClockEvidence& e) { e.lowerBounds[1].time = At("2027-03-02T08:14:06"); },
        "RTC 2027-03-02 08:14:05 UTC is before fake-hwclock's file (2027-03-02 08:14:06 UTC)"},
-      {"past the gap", [](ClockEvidence& e) { e.rtc = At("2027-04-28T17:40:12"), e.system = *e.rtc; },
+      {"past the gap",
+       [](ClockEvidence& e) { e.rtc = At("2027-04-28T17:40:12"), e.system = *e.rtc; },
        "RTC 2027-04-28 17:40:12 UTC, last confirmed 2027-02-27 17:40:11 UTC, 60 days ago: more "
        "than 60 days"},
       {"system clock apart", [](ClockEvidence& e) { e.system = *e.rtc - 6; },
@@ -106,24 +109,34 @@ TEST(ClockTrust, TheEdgesAreTrusted) {
     std::function<void(ClockEvidence&)> change;
     ClockTrustSetting setting;
   } cases[] = {
-      {"at the record", [](ClockEvidence& e) {
+      {"at the record",
+       [](ClockEvidence& e) {
          e.rtc = e.record->time;
          e.lowerBounds = {{"timesyncd's clock file", *e.rtc}};
          e.system = *e.rtc;
-       }, {}},
-      {"the gap's last second", [](ClockEvidence& e) {
+       },
+       {}},
+      {"the gap's last second",
+       [](ClockEvidence& e) {
          e.rtc = e.record->time + 60 * 86400;
          e.system = *e.rtc + 5;
-       }, {}},
-      {"accuracy low, switched over", [](ClockEvidence& e) { e.healthError = 0, e.health = 0x18; }, {}},
-      {"EINVAL from a driver that does not tell", [](ClockEvidence& e) { e.healthError = EINVAL; }, {}},
-      {"a longer gap", [](ClockEvidence& e) { e.rtc = e.record->time + 90 * 86400, e.system = *e.rtc; },
+       },
+       {}},
+      {"accuracy low, switched over",
+       [](ClockEvidence& e) { e.healthError = 0, e.health = 0x18; },
+       {}},
+      {"EINVAL from a driver that does not tell",
+       [](ClockEvidence& e) { e.healthError = EINVAL; },
+       {}},
+      {"a longer gap",
+       [](ClockEvidence& e) { e.rtc = e.record->time + 90 * 86400, e.system = *e.rtc; },
        {std::chrono::days{90}}},
   };
   for (const auto& c : cases) {
     ClockEvidence e = GoodEvidence();
     c.change(e);
-    EXPECT_TRUE(JudgeClock(e, c.setting).trusted) << c.name << ": " << JudgeClock(e, c.setting).line;
+    EXPECT_TRUE(JudgeClock(e, c.setting).trusted)
+        << c.name << ": " << JudgeClock(e, c.setting).line;
   }
   ClockEvidence e = GoodEvidence();
   e.rtc = e.record->time + 3 * 86400;

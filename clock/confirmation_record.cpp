@@ -13,8 +13,9 @@ struct VoucherName {
   Voucher by;
   const char* word;
 };
-constexpr VoucherName kVoucherNames[] = {
-    {Voucher::Operator, "operator"}, {Voucher::Timesyncd, "timesyncd"}, {Voucher::Kernel, "kernel"}};
+constexpr VoucherName kVoucherNames[] = {{Voucher::Operator, "operator"},
+                                         {Voucher::Timesyncd, "timesyncd"},
+                                         {Voucher::Kernel, "kernel"}};
 
 // The next line of the text, without its line break; the text moves past it.
 std::string_view TakeLine(std::string_view& text) {

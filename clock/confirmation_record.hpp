@@ -40,8 +40,8 @@ std::string MachineIdOf(const FileText& file);
 struct ConfirmationWrite {
   Confirmation confirmation;
   std::string path = kConfirmationRecordPath;
-  int error = 0;         // ENOENT: the folder is not there
-  std::string problem;   // the reason in words, when not written
+  int error = 0;        // ENOENT: the folder is not there
+  std::string problem;  // the reason in words, when not written
 };
 
 // Keeps the system time in Halvoren's record, with who vouched for it and this machine's id:

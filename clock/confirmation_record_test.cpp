@@ -65,8 +65,8 @@ TEST(ConfirmationRecord, KeepMakesTheRecordWhereItsFolderIsThere) {
   files.folders.insert("/var/lib/halvoren");
   const ConfirmationWrite made = record.Keep(Voucher::Timesyncd);
   EXPECT_EQ(made.error, 0);
-  EXPECT_EQ(made.confirmation, (Confirmation{Utc("2027-02-27T17:40:11").tv_sec,
-                                             Voucher::Timesyncd, kId}));
+  EXPECT_EQ(made.confirmation,
+            (Confirmation{Utc("2027-02-27T17:40:11").tv_sec, Voucher::Timesyncd, kId}));
   EXPECT_EQ(files.files[kConfirmationRecordPath].text,
             "2027-02-27 17:40:11 UTC\ntimesyncd\n0123456789abcdef0123456789abcdef\n");
 

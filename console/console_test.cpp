@@ -607,7 +607,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ToneFailureCase{"DurationTooLongFailsBeforeTheWait", true, 900, 65536, {}}),
     [](const ::testing::TestParamInfo<ToneFailureCase>& test) { return test.param.name; });
 
-
 // ---- Stepping aside -------------------------------------------------------------------------
 
 // A watch that comes due at its n-th look (never with 0), and counts its looks and stops.

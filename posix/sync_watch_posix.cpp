@@ -93,8 +93,7 @@ std::optional<Synchronization> PosixSynchronizationWatch::Look() {
   if (MarkerIsThere()) {
     return Synchronization{Voucher::Timesyncd, timesyncFolder_ + "/" + kTimesyncMarker};
   }
-  if (const std::optional<long> error = maximumError_();
-      error && *error < kUnsynchronizedError) {
+  if (const std::optional<long> error = maximumError_(); error && *error < kUnsynchronizedError) {
     return Synchronization{Voucher::Kernel, "adjtimex: maximum error " + SecondsText(*error)};
   }
   return std::nullopt;

@@ -227,7 +227,8 @@ void TerminalBackend::SleepUntilInput(std::optional<TimePoint> deadline) {
       throw FatalFailure(std::string("cannot wait for the terminal: ") + std::strerror(errno));
     }
     if (ready == 0) return;  // the deadline, or the end of an Esc's wait
-    if (fds[3].revents != 0) return;  // the console looks at the watch
+    // The console looks at the synchronization watch.
+    if (fds[3].revents != 0) return;
     if (fds[2].revents & (POLLERR | POLLHUP | POLLNVAL)) screenMemory_.reset();
     if (fds[1].revents != 0 || fds[2].revents != 0) continue;  // mended at the top
     if (fds[0].revents != 0) return;

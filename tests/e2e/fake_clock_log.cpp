@@ -60,8 +60,7 @@ FakeClockLog::FakeClockLog()
       maxErrorPath_(rootPath_ + ".maxerror") {}
 
 FakeClockLog::~FakeClockLog() {
-  for (const std::string* path :
-       {&path_, &rtcPath_, &syslogPath_, &adjtimePath_, &maxErrorPath_}) {
+  for (const std::string* path : {&path_, &rtcPath_, &syslogPath_, &adjtimePath_, &maxErrorPath_}) {
     std::remove(path->c_str());
   }
   std::error_code ignored;

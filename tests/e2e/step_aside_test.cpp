@@ -131,8 +131,8 @@ TEST(TrustRtc, AGoodHardwareClockShowsNoForm) {
     if (lowBattery) launch.rtcHealth = "2";
     ProgramRun run(launch);
     MakeTheFolders(run);
-    run.Log().MakeUnderRoot(kRecord, std::string("2026-03-01 09:00:00 UTC\noperator\n") + kId +
-                                         "\n");
+    run.Log().MakeUnderRoot(kRecord,
+                            std::string("2026-03-01 09:00:00 UTC\noperator\n") + kId + "\n");
     VtermSession& s = run.Session();
     if (lowBattery) {
       ASSERT_TRUE(run.WaitForScreen(DateStepScreen(kStartDate)));

@@ -55,8 +55,8 @@
 #include <string.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
-#include <sys/timex.h>
 #include <sys/time.h>
+#include <sys/timex.h>
 #include <syslog.h>
 #include <time.h>
 #include <unistd.h>
