@@ -1,5 +1,6 @@
 #include "app/run_record.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 
@@ -190,6 +191,45 @@ void RunRecord::AnsweredN() {
   Record(LogPriority::Notice, "time step: answered N; the time was not set" + OnTerminal());
 }
 
+namespace {
+
+// "systemd-timesyncd (/run/systemd/timesync/synchronized)"
+std::string SynchronizedBy(const Synchronization& seen) {
+  const char* who = seen.by == Voucher::Kernel ? "the kernel" : "systemd-timesyncd";
+  return std::string(who) + " (" + seen.evidence + ")";
+}
+
+}  // namespace
+
+void RunRecord::SteppedAside(const Synchronization& seen, const ClockReading& now) {
+  const std::string line = "the clock was synchronized by " + SynchronizedBy(seen) +
+                           " before any key; the form stepped aside at " + LocalTime(now) +
+                           " local time";
+  Record(LogPriority::Notice, line + OnTerminal());
+  EndRecorded();
+  notes_.push_back(StandardErrorLine(line));
+}
+
+void RunRecord::ConfirmationKept(const ConfirmationWrite& write) {
+  // Its folder is the unit's state directory: a run without it keeps no record.
+  if (write.error == ENOENT) return;
+  if (write.error != 0) {
+    Record(LogPriority::Warning, "halvoren's record not kept: " + write.problem);
+    return;
+  }
+  const std::string who = write.confirmation.by == Voucher::Operator
+                              ? "the operator"
+                              : VoucherWord(write.confirmation.by);
+  Record(LogPriority::Info, "halvoren's record " + write.path + " set to " +
+                                ConfirmationText(write.confirmation).substr(0, 23) +
+                                ", vouched for by " + who);
+}
+
+void RunRecord::ClockJudged(const ClockTrust& trust) {
+  Record(trust.trusted ? LogPriority::Notice : LogPriority::Info, trust.line);
+  clockJudgement_ = trust.line;
+}
+
 void RunRecord::Failed(std::string_view reason, bool plainly) {
   Record(LogPriority::Error, "ended by a failure: " + std::string(reason) + OnTerminal());
   EndRecorded();
@@ -275,6 +315,9 @@ std::vector<std::string> RunRecord::EndNotes() const {
                                           " would have been " + SavedChange(s) + SavedTime(s)));
       }
     }
+  }
+  if (dryRunClock_ && clockJudgement_) {
+    notes.push_back(StandardErrorLine("dry run: " + *clockJudgement_));
   }
   notes.insert(notes.end(), notes_.begin(), notes_.end());
   if (dryRunClock_) {

@@ -9,9 +9,12 @@
 
 #include "app/stage.hpp"
 #include "clock/clock_device.hpp"
+#include "clock/clock_trust.hpp"
+#include "clock/confirmation_record.hpp"
 #include "clock/hardware_clock.hpp"
 #include "clock/realtime_source.hpp"
 #include "clock/saved_clocks.hpp"
+#include "clock/synchronization.hpp"
 #include "clock/system_log.hpp"
 #include "text/failure.hpp"
 
@@ -50,6 +53,13 @@ class RunRecord {
   // A file that is not there belongs to a package that is not installed: not a word of it.
   void SavedClocksWritten(const std::vector<SavedClockWrite>& writes);
   void AnsweredN();
+  // Before any key the clock was synchronized by someone else: the form stepped aside, with
+  // the clock reading this, in local time.
+  void SteppedAside(const Synchronization& seen, const ClockReading& now);
+  // Halvoren's record kept; not a word where its folder is not there.
+  void ConfirmationKept(const ConfirmationWrite& write);
+  // What --trust-rtc found of the hardware clock, before anything is drawn.
+  void ClockJudged(const ClockTrust& trust);
   // The failure that ends the run with the report; `plainly` also says it on standard error,
   // where there is no screen to show it.
   void Failed(std::string_view reason, bool plainly);
@@ -90,6 +100,7 @@ class RunRecord {
   StepDone dateDone_ = StepDone::No;
   StepDone timeDone_ = StepDone::No;
   bool endRecorded_ = false;
+  std::optional<std::string> clockJudgement_;
 };
 
 }  // namespace halvoren

@@ -60,7 +60,8 @@ FakeClockLog::FakeClockLog()
       syslogPath_(FreshFile("fake-syslog")),
       adjtimePath_(FreshFile("fake-adjtime")),
       rootPath_(FreshFolder("fake-root")),
-      devLogPath_(FreshFile("fake-dev-log")) {
+      devLogPath_(FreshFile("fake-dev-log")),
+      maxErrorPath_(rootPath_ + ".maxerror") {
   // The fresh name, now a socket's.
   std::remove(devLogPath_.c_str());
   devLog_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -76,7 +77,8 @@ FakeClockLog::FakeClockLog()
 }
 
 FakeClockLog::~FakeClockLog() {
-  for (const std::string* path : {&path_, &rtcPath_, &syslogPath_, &adjtimePath_, &devLogPath_}) {
+  for (const std::string* path :
+       {&path_, &rtcPath_, &syslogPath_, &adjtimePath_, &devLogPath_, &maxErrorPath_}) {
     std::remove(path->c_str());
   }
   std::error_code ignored;
@@ -118,6 +120,13 @@ std::vector<std::string> FakeClockLog::SyslogLines() const {
 
 void FakeClockLog::WriteAdjtime(std::string_view text) const {
   std::ofstream(adjtimePath_) << text;
+}
+
+void FakeClockLog::SynchronizeKernel(long microseconds) const {
+  // Written aside and renamed, so that the program never reads half of it.
+  const std::string aside = maxErrorPath_ + ".new";
+  std::ofstream(aside) << microseconds << "\n";
+  std::filesystem::rename(aside, maxErrorPath_);
 }
 
 std::string FakeClockLog::UnderRoot(std::string_view path) const {

@@ -45,6 +45,12 @@ class FakeClockLog {
   const std::string& AdjtimePath() const { return adjtimePath_; }
   void WriteAdjtime(std::string_view text) const;
 
+  // The file whose text is the maximum error the fake adjtimex reports; without it the
+  // kernel's clock is unsynchronized.
+  const std::string& KernelMaxErrorPath() const { return maxErrorPath_; }
+  // The kernel now says the clock is synchronized, with this maximum error.
+  void SynchronizeKernel(long microseconds) const;
+
   // The folder that stands in for / where the saved clocks' files are kept, at first empty.
   const std::string& RootPath() const { return rootPath_; }
   // That file of this machine, "/etc/fake-hwclock.data", under the root, with its folders.
@@ -59,6 +65,7 @@ class FakeClockLog {
   std::string rootPath_;
   std::string devLogPath_;
   int devLog_ = -1;
+  std::string maxErrorPath_;
 };
 
 // Epoch seconds of a time given in UTC.

@@ -23,7 +23,16 @@
  *   HALVOREN_FAKE_ROOT         a folder that stands in for / where the saved clocks are kept:
  *                              the folders /etc and /var/lib/systemd/timesync open as
  *                              <root>/etc and <root>/var/lib/systemd/timesync; without it
- *                              neither is there
+ *                              neither is there; so also /run/systemd, /run/systemd/timesync
+ *                              and /var/lib/halvoren, opened or watched with inotify
+ *   HALVOREN_FAKE_KERNEL_MAXERROR_FILE
+ *                              a file whose text is the maximum error in microseconds that
+ *                              adjtimex reports, read at each call; without it 16000000
+ *                              (unsynchronized). A call that would change anything is EPERM
+ *   HALVOREN_FAKE_RTC_TIME     "YYYY-MM-DD HH:MM:SS": what RTC_RD_TIME reads at the start,
+ *                              running on from there; without it the read is EINVAL
+ *   HALVOREN_FAKE_RTC_HEALTH   RTC_VL_READ's flags, in decimal; without it the request is
+ *                              ENOTTY, as for a driver that does not tell
  *
  * On a 32-bit system the C library has each time call twice: the 64-bit one, which the headers
  * here name (the program is built with _TIME_BITS=64), and the 32-bit one under the plain name,
@@ -49,8 +58,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/time.h>
+#include <sys/timex.h>
 #include <syslog.h>
 #include <time.h>
 #include <unistd.h>
@@ -362,6 +373,121 @@ static const char* SavedClockFolder(const char* path, char* buffer, size_t size)
   return NULL;
 }
 
+static pthread_mutex_t rtc_lock_for_reads = PTHREAD_MUTEX_INITIALIZER;
+
+/* ---- The runtime and state folders: timesyncd's marker, Halvoren's record ------------------ */
+
+/* As SavedClockFolder, for the folders of timesyncd's marker and of Halvoren's record. */
+static const char* StateFolder(const char* path, char* buffer, size_t size) {
+  static const char* const kFolders[] = {"/run/systemd", "/run/systemd/timesync",
+                                         "/var/lib/halvoren"};
+  for (size_t i = 0; i < sizeof kFolders / sizeof kFolders[0]; ++i) {
+    if (strcmp(path, kFolders[i]) != 0) continue;
+    const char* root = getenv("HALVOREN_FAKE_ROOT");
+    if (root == NULL || *root == '\0') return "";
+    snprintf(buffer, size, "%s%s", root, path);
+    return buffer;
+  }
+  return NULL;
+}
+
+typedef int (*InotifyAddWatchFunction)(int, const char*, uint32_t);
+
+/* A watch of one of these folders watches its stand-in; of no other folder at all. */
+int inotify_add_watch(int fd, const char* path, uint32_t mask) {
+  char folder[4096];
+  const char* stand_in = path != NULL ? StateFolder(path, folder, sizeof folder) : NULL;
+  if (stand_in == NULL || *stand_in == '\0') {
+    errno = ENOENT;
+    return -1;
+  }
+  InotifyAddWatchFunction real_add;
+  void* symbol = Real("inotify_add_watch");
+  memcpy(&real_add, &symbol, sizeof real_add);
+  return real_add(fd, stand_in, mask);
+}
+
+/* ---- The kernel's view of the clock's synchronization ------------------------------------- */
+
+enum { kUnsynchronizedMaxError = 16000000 };
+
+static long FakeMaxError(void) {
+  const char* path = getenv("HALVOREN_FAKE_KERNEL_MAXERROR_FILE");
+  if (path == NULL || *path == '\0') return kUnsynchronizedMaxError;
+  FILE* file = fopen(path, "re");
+  if (file == NULL) return kUnsynchronizedMaxError;
+  long value = kUnsynchronizedMaxError;
+  if (fscanf(file, "%ld", &value) != 1) value = kUnsynchronizedMaxError;
+  fclose(file);
+  return value;
+}
+
+/* Only reads: the real clock's frequency and offset are never reached. */
+static int FakeAdjtimex(struct timex* reading) {
+  if (reading->modes != 0) {
+    errno = EPERM;
+    return -1;
+  }
+  memset(reading, 0, sizeof *reading);
+  reading->maxerror = FakeMaxError();
+  reading->esterror = reading->maxerror;
+  reading->status = reading->maxerror >= kUnsynchronizedMaxError ? STA_UNSYNC : 0;
+  return reading->maxerror >= kUnsynchronizedMaxError ? TIME_ERROR : TIME_OK;
+}
+
+int adjtimex(struct timex* reading) {
+  return FakeAdjtimex(reading);
+}
+
+int __adjtimex(struct timex* reading) {
+  return FakeAdjtimex(reading);
+}
+
+int ntp_adjtime(struct timex* reading) {
+  return FakeAdjtimex(reading);
+}
+
+/* ---- The hardware clock's time and health --------------------------------------------------- */
+
+static int FakeRtcRead(struct rtc_time* time) {
+  const char* given = getenv("HALVOREN_FAKE_RTC_TIME");
+  struct tm fields;
+  memset(&fields, 0, sizeof fields);
+  if (given == NULL || strptime(given, "%Y-%m-%d %H:%M:%S", &fields) == NULL) {
+    errno = EINVAL;
+    return -1;
+  }
+  static struct timespec start;
+  static int started_reading;
+  pthread_mutex_lock(&rtc_lock_for_reads);
+  if (!started_reading) {
+    started_reading = 1;
+    start = Monotonic();
+  }
+  pthread_mutex_unlock(&rtc_lock_for_reads);
+  const time_t at = timegm(&fields) + (Monotonic().tv_sec - start.tv_sec);
+  struct tm now;
+  gmtime_r(&at, &now);
+  memset(time, 0, sizeof *time);
+  time->tm_year = now.tm_year;
+  time->tm_mon = now.tm_mon;
+  time->tm_mday = now.tm_mday;
+  time->tm_hour = now.tm_hour;
+  time->tm_min = now.tm_min;
+  time->tm_sec = now.tm_sec;
+  return 0;
+}
+
+static int FakeRtcHealth(unsigned int* flags) {
+  const char* given = getenv("HALVOREN_FAKE_RTC_HEALTH");
+  if (given == NULL || *given == '\0') {
+    errno = ENOTTY;
+    return -1;
+  }
+  *flags = (unsigned int)strtoul(given, NULL, 10);
+  return 0;
+}
+
 /* ---- The hardware clock and /etc/adjtime ---------------------------------------------------- */
 
 static pthread_mutex_t rtc_lock = PTHREAD_MUTEX_INITIALIZER;
@@ -401,6 +527,7 @@ static int Open(int directory, const char* path, int flags, mode_t mode) {
   }
   char folder[4096];
   const char* saved = path != NULL ? SavedClockFolder(path, folder, sizeof folder) : NULL;
+  if (saved == NULL && path != NULL) saved = StateFolder(path, folder, sizeof folder);
   if (saved != NULL && *saved == '\0') {
     errno = ENOENT;
     return -1;
@@ -490,6 +617,8 @@ static int Ioctl(int fd, unsigned long request, void* argument, const char* real
       return -1;
     }
     if (request == RTC_SET_TIME) return FakeRtcSet((const struct rtc_time*)argument);
+    if (request == RTC_RD_TIME) return FakeRtcRead((struct rtc_time*)argument);
+    if (request == RTC_VL_READ) return FakeRtcHealth((unsigned int*)argument);
     errno = ENOTTY;
     return -1;
   }

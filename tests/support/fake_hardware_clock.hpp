@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,7 +20,19 @@ class FakeRtc : public RtcDevice {
     writes.push_back(fields);
     return 0;
   }
+  int Read(RtcFields& fields) override {
+    if (readError == 0) fields = reading;
+    return readError;
+  }
+  int ReadHealth(unsigned& flags) override {
+    if (healthError == 0) flags = health;
+    return healthError;
+  }
   int refusal = 0;  // the errno every write gets; 0 takes them
+  RtcFields reading;
+  int readError = EINVAL;  // as a clock that was never set answers
+  unsigned health = 0;
+  int healthError = ENOTTY;
   int attempts = 0;
   std::vector<RtcFields> writes;
 };
