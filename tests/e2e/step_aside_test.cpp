@@ -33,10 +33,10 @@ std::string Contents(const std::string& path) {
 }
 
 // timesyncd's folder and Halvoren's are there, as in the unit at boot, and the machine id.
-void MakeTheFolders(const ProgramRun& run) {
-  std::filesystem::create_directories(run.Log().UnderRoot("/run/systemd/timesync"));
-  std::filesystem::create_directories(run.Log().UnderRoot("/var/lib/halvoren"));
-  run.Log().MakeUnderRoot("/etc/machine-id", std::string(kId) + "\n");
+void MakeTheFolders(const FakeClockLog& log) {
+  std::filesystem::create_directories(log.UnderRoot("/run/systemd/timesync"));
+  std::filesystem::create_directories(log.UnderRoot("/var/lib/halvoren"));
+  log.MakeUnderRoot("/etc/machine-id", std::string(kId) + "\n");
 }
 
 // The marker comes while the form waits for its first key: the program ends at once, status
@@ -45,8 +45,7 @@ void MakeTheFolders(const ProgramRun& run) {
 TEST(StepAside, TheMarkerEndsTheFormBeforeTheFirstKey) {
   HalvorenLaunch launch = Halvoren();
   launch.separateStandardError = true;
-  ProgramRun run(launch);
-  MakeTheFolders(run);
+  ProgramRun run(launch, MakeTheFolders);
   VtermSession& s = run.Session();
   ASSERT_TRUE(run.WaitForScreen(DateStepScreen(kStartDate)));
   ASSERT_TRUE(s.WaitUntilIdle());
@@ -77,8 +76,7 @@ TEST(StepAside, TheMarkerEndsTheFormBeforeTheFirstKey) {
 TEST(StepAside, TheKernelsViewAtTheStartShowsNoForm) {
   HalvorenLaunch launch = Halvoren();
   launch.separateStandardError = true;
-  ProgramRun run(launch);
-  run.Log().SynchronizeKernel(250'000);
+  ProgramRun run(launch, [](const FakeClockLog& log) { log.SynchronizeKernel(250'000); });
   VtermSession& s = run.Session();
   ASSERT_TRUE(s.WaitForExit());
   EXPECT_TRUE(EndedWithStatus(s, 0));
@@ -96,9 +94,10 @@ TEST(StepAside, AKeyOrAlwaysAskKeepsTheForm) {
   for (const bool alwaysAsk : {false, true}) {
     HalvorenLaunch launch = Halvoren();
     if (alwaysAsk) launch.arguments = {"--always-ask"};
-    ProgramRun run(launch);
-    MakeTheFolders(run);
-    if (alwaysAsk) run.Log().MakeUnderRoot(kMarker, "");
+    ProgramRun run(launch, [&](const FakeClockLog& log) {
+      MakeTheFolders(log);
+      if (alwaysAsk) log.MakeUnderRoot(kMarker, "");
+    });
     VtermSession& s = run.Session();
     ASSERT_TRUE(run.WaitForScreen(DateStepScreen(kStartDate)));
     if (!alwaysAsk) {
@@ -129,10 +128,10 @@ TEST(TrustRtc, AGoodHardwareClockShowsNoForm) {
     launch.arguments = {"--trust-rtc"};
     launch.rtcTime = "2026-03-09 10:15:04";
     if (lowBattery) launch.rtcHealth = "2";
-    ProgramRun run(launch);
-    MakeTheFolders(run);
-    run.Log().MakeUnderRoot(kRecord,
-                            std::string("2026-03-01 09:00:00 UTC\noperator\n") + kId + "\n");
+    ProgramRun run(launch, [](const FakeClockLog& log) {
+      MakeTheFolders(log);
+      log.MakeUnderRoot(kRecord, std::string("2026-03-01 09:00:00 UTC\noperator\n") + kId + "\n");
+    });
     VtermSession& s = run.Session();
     if (lowBattery) {
       ASSERT_TRUE(run.WaitForScreen(DateStepScreen(kStartDate)));
