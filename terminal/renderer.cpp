@@ -127,10 +127,6 @@ constexpr char kShiftIn = '\x0f';   // SI: G0 back
 constexpr std::string_view kModesReset =
     "\x1b[?1049l\x1b[?6l\x1b[?5l\x1b[?7l\x1b[4l\x1b[r\x1b(B\x0f";
 
-}  // namespace
-
-namespace {
-
 // Where a write leaves the cursor. Autowrap is off: the last column of the terminal keeps it.
 int ColumnAfterWriting(int column, int terminalColumns) {
   return std::min(column + 1, terminalColumns);
