@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "app/module_state.hpp"
@@ -26,7 +27,10 @@ struct PartCheck {
 struct StepMessage {
   int row;
   const char* text;
-  friend bool operator==(const StepMessage&, const StepMessage&) = default;
+  // The same row and the same words, wherever the words are kept.
+  friend bool operator==(const StepMessage& a, const StepMessage& b) {
+    return a.row == b.row && std::string_view(a.text) == b.text;
+  }
 };
 
 // What differs between the date step and the time step; the procedure is one.
