@@ -13,15 +13,13 @@
 #include <time.h>
 #include <unistd.h>
 
-static void say(const char *what, const char *detail)
-{
+static void say(const char* what, const char* detail) {
   dprintf(2, "boot-test initramfs: %s %s: %s\n", what, detail, strerror(errno));
 }
 
 /* Each line of /modules is one module's file, in the order they must go in. */
-static void load_modules(void)
-{
-  FILE *list = fopen("/modules", "r");
+static void load_modules(void) {
+  FILE* list = fopen("/modules", "r");
   char path[256];
   if (!list) {
     say("cannot read", "/modules");
@@ -32,29 +30,24 @@ static void load_modules(void)
     int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0 || (syscall(SYS_finit_module, fd, "", 0) != 0 && errno != EEXIST))
       say("cannot load", path);
-    if (fd >= 0)
-      close(fd);
+    if (fd >= 0) close(fd);
   }
   fclose(list);
 }
 
 /* The init= of the kernel's command line, or the root's /sbin/init. */
-static void init_path(char *path, size_t size)
-{
+static void init_path(char* path, size_t size) {
   char line[4096] = "";
   int fd = open("/proc/cmdline", O_RDONLY);
   ssize_t length = fd < 0 ? 0 : read(fd, line, sizeof line - 1);
-  if (fd >= 0)
-    close(fd);
+  if (fd >= 0) close(fd);
   line[length > 0 ? length : 0] = 0;
   snprintf(path, size, "/sbin/init");
-  for (char *word = strtok(line, " \n"); word; word = strtok(NULL, " \n"))
-    if (strncmp(word, "init=", 5) == 0)
-      snprintf(path, size, "%s", word + 5);
+  for (char* word = strtok(line, " \n"); word; word = strtok(NULL, " \n"))
+    if (strncmp(word, "init=", 5) == 0) snprintf(path, size, "%s", word + 5);
 }
 
-int main(void)
-{
+int main(void) {
   mount("devtmpfs", "/dev", "devtmpfs", 0, NULL);
   mount("proc", "/proc", "proc", 0, NULL);
   load_modules();
@@ -75,7 +68,7 @@ int main(void)
     say("cannot switch to", "/dev/vda");
     return 1;
   }
-  execl(init, init, (char *)NULL);
+  execl(init, init, (char*)NULL);
   say("cannot run", init);
   return 1;
 }
