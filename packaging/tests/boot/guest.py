@@ -68,11 +68,12 @@ class Monitor:
 class SerialShell:
     """The guest's early root shell on its first serial line."""
 
-    def __init__(self, path, deadline):
+    def __init__(self, path, deadline, line="/dev/ttyS0"):
         self._sock = _connect(path, deadline)
         self._sock.setblocking(False)
         self._buffer = b""
         self._count = 0
+        self._line = line
 
     def _read_until(self, marker, deadline):
         while marker not in self._buffer:
@@ -96,7 +97,7 @@ class SerialShell:
             self._read_until(b"boot-test shell ready\n", time.monotonic() + timeout)
         except TimeoutError:
             raise GuestError("the guest's early shell never came") from None
-        self.run("stty -echo -onlcr </dev/ttyS0", timeout=30)
+        self.run(f"stty -echo -onlcr <{self._line}", timeout=30)
         self._buffer = b""
 
     def run(self, command, timeout=30, check=True):
@@ -140,7 +141,8 @@ def key_names(character):
 
 
 class Machine:
-    def __init__(self, workdir, kernel, initrd, disk, append, accel, rtc, log):
+    def __init__(self, workdir, kernel, initrd, disk, append, accel, rtc, log, hardware=None):
+        """hardware, when given, describes another machine than the PC (see arm64.py)."""
         self.workdir = workdir
         self._qmp_path = os.path.join(workdir, "qmp.sock")
         self._serial_path = os.path.join(workdir, "serial.sock")
@@ -157,12 +159,16 @@ class Machine:
             "-serial", f"unix:{self._serial_path},server=on,wait=off",
             "-qmp", f"unix:{self._qmp_path},server=on,wait=off",
         ]
+        if hardware:
+            command = hardware.command(kernel, initrd, disk, append, accel, rtc,
+                                       self._serial_path, self._qmp_path)
         self._log = open(log, "wb")
         self._process = subprocess.Popen(command, stdin=subprocess.DEVNULL,
                                          stdout=self._log, stderr=subprocess.STDOUT)
         deadline = time.monotonic() + 30
         self.monitor = Monitor(self._qmp_path, deadline)
-        self.shell = SerialShell(self._serial_path, deadline)
+        self.shell = SerialShell(self._serial_path, deadline,
+                                 hardware.serial_line if hardware else "/dev/ttyS0")
         self.started = time.monotonic()
 
     def seconds(self):
