@@ -44,19 +44,6 @@ bool DriverTells(int error) {
   return error != ENOTTY && error != EINVAL;
 }
 
-// The hardware clock's fields as UTC seconds, in the time scale it keeps.
-std::time_t SecondsOf(const RtcFields& fields, RtcTimeScale scale) {
-  std::tm broken{};
-  broken.tm_year = fields.year - 1900;
-  broken.tm_mon = fields.month - 1;
-  broken.tm_mday = fields.day;
-  broken.tm_hour = fields.hour;
-  broken.tm_min = fields.minute;
-  broken.tm_sec = fields.second;
-  broken.tm_isdst = -1;
-  return scale == RtcTimeScale::Utc ? timegm(&broken) : mktime(&broken);
-}
-
 // fake-hwclock's "2026-05-14 12:30:07" in UTC; nothing when the text is not of that form.
 std::optional<std::time_t> FakeHwclockTime(const FileText& file) {
   if (file.error != 0) return std::nullopt;

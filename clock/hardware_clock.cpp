@@ -24,6 +24,18 @@ RtcFields RtcFieldsOf(const std::timespec& time, RtcTimeScale scale) {
           broken.tm_hour,        broken.tm_min,     broken.tm_sec};
 }
 
+std::time_t SecondsOf(const RtcFields& fields, RtcTimeScale scale) {
+  std::tm broken{};
+  broken.tm_year = fields.year - 1900;
+  broken.tm_mon = fields.month - 1;
+  broken.tm_mday = fields.day;
+  broken.tm_hour = fields.hour;
+  broken.tm_min = fields.minute;
+  broken.tm_sec = fields.second;
+  broken.tm_isdst = -1;
+  return scale == RtcTimeScale::Utc ? timegm(&broken) : mktime(&broken);
+}
+
 HardwareClockWrite HardwareClock::WriteSystemTime() {
   HardwareClockWrite write;
   write.device = device_.Name();

@@ -60,6 +60,8 @@ struct HardwareClockWrite {
 // The system time broken down in the hardware clock's time scale; the fraction of the second
 // is dropped.
 RtcFields RtcFieldsOf(const std::timespec& time, RtcTimeScale scale);
+// The other way: the hardware clock's fields, in its time scale, as seconds since the epoch.
+std::time_t SecondsOf(const RtcFields& fields, RtcTimeScale scale);
 
 // Writes the system clock's time to the hardware clock after the operator has confirmed it,
 // in the time scale that /etc/adjtime names, as hwclock --systohc and timedatectl do. Nothing

@@ -62,6 +62,20 @@ TEST(HardwareClock, WritesTheSystemTimeInTheScaleAdjtimeNames) {
 }
 
 // Each refusal is a result, never a failure; and a time scale it cannot tell writes nothing.
+// The fields of a time in either scale read back as the same second, past 2038 too.
+TEST(HardwareClock, FieldsAndSecondsGoBothWays) {
+  ScopedTimeZone inZone("Europe/Berlin");
+  for (const char* utc : {"2026-05-14T12:30:07", "2026-12-22T23:59:59", "2040-02-29T01:00:00"}) {
+    for (const RtcTimeScale scale : {RtcTimeScale::Utc, RtcTimeScale::Local}) {
+      SCOPED_TRACE(utc);
+      const std::timespec time = Utc(utc);
+      EXPECT_EQ(SecondsOf(RtcFieldsOf(time, scale), scale), time.tv_sec);
+    }
+  }
+  EXPECT_EQ(RtcFieldsOf(Utc("2026-05-14T12:30:07"), RtcTimeScale::Local),
+            (RtcFields{2026, 5, 14, 14, 30, 7}));
+}
+
 TEST(HardwareClock, EveryRefusalIsSaidAndNothingThrows) {
   const struct {
     int refusal;

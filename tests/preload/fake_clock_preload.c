@@ -357,12 +357,15 @@ int capget(cap_user_header_t header, cap_user_data_t data) {
   return result;
 }
 
-/* ---- The folders of the saved clocks -------------------------------------------------------- */
+/* ---- The folders the program keeps or looks for the time in ------------------------------- */
 
-/* The path that an open of one of these folders goes to instead, in buffer; NULL for any other
- * path, and an empty text when there is no stand-in root. */
-static const char* SavedClockFolder(const char* path, char* buffer, size_t size) {
-  static const char* const kFolders[] = {"/etc", "/var/lib/systemd/timesync"};
+/* The path that an open (or an inotify watch) of one of these folders goes to instead, in
+ * buffer: the saved clocks' folders, timesyncd's marker's and Halvoren's record's. NULL for any
+ * other path, and an empty text when there is no stand-in root, so that no test reaches this
+ * machine's own. */
+static const char* StandInFolder(const char* path, char* buffer, size_t size) {
+  static const char* const kFolders[] = {"/etc", "/var/lib/systemd/timesync", "/run/systemd",
+                                         "/run/systemd/timesync", "/var/lib/halvoren"};
   for (size_t i = 0; i < sizeof kFolders / sizeof kFolders[0]; ++i) {
     if (strcmp(path, kFolders[i]) != 0) continue;
     const char* root = getenv("HALVOREN_FAKE_ROOT");
@@ -375,28 +378,12 @@ static const char* SavedClockFolder(const char* path, char* buffer, size_t size)
 
 static pthread_mutex_t rtc_lock_for_reads = PTHREAD_MUTEX_INITIALIZER;
 
-/* ---- The runtime and state folders: timesyncd's marker, Halvoren's record ------------------ */
-
-/* As SavedClockFolder, for the folders of timesyncd's marker and of Halvoren's record. */
-static const char* StateFolder(const char* path, char* buffer, size_t size) {
-  static const char* const kFolders[] = {"/run/systemd", "/run/systemd/timesync",
-                                         "/var/lib/halvoren"};
-  for (size_t i = 0; i < sizeof kFolders / sizeof kFolders[0]; ++i) {
-    if (strcmp(path, kFolders[i]) != 0) continue;
-    const char* root = getenv("HALVOREN_FAKE_ROOT");
-    if (root == NULL || *root == '\0') return "";
-    snprintf(buffer, size, "%s%s", root, path);
-    return buffer;
-  }
-  return NULL;
-}
-
 typedef int (*InotifyAddWatchFunction)(int, const char*, uint32_t);
 
 /* A watch of one of these folders watches its stand-in; of no other folder at all. */
 int inotify_add_watch(int fd, const char* path, uint32_t mask) {
   char folder[4096];
-  const char* stand_in = path != NULL ? StateFolder(path, folder, sizeof folder) : NULL;
+  const char* stand_in = path != NULL ? StandInFolder(path, folder, sizeof folder) : NULL;
   if (stand_in == NULL || *stand_in == '\0') {
     errno = ENOENT;
     return -1;
@@ -526,8 +513,7 @@ static int Open(int directory, const char* path, int flags, mode_t mode) {
     return RealOpenat(AT_FDCWD, stand_in, flags, mode);
   }
   char folder[4096];
-  const char* saved = path != NULL ? SavedClockFolder(path, folder, sizeof folder) : NULL;
-  if (saved == NULL && path != NULL) saved = StateFolder(path, folder, sizeof folder);
+  const char* saved = path != NULL ? StandInFolder(path, folder, sizeof folder) : NULL;
   if (saved != NULL && *saved == '\0') {
     errno = ENOENT;
     return -1;
