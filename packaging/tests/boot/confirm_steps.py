@@ -16,8 +16,8 @@ def time_step_recorded(shell):
     return step and "hardware clock /dev/rtc0 set to" in after
 
 
-def finish_recorded(shell):
-    return "finished (on /dev/tty1)" in halvoren_record(shell)
+# The program's last line at the finish.
+FINISHED = "finished (on /dev/tty1)"
 
 
 def type_date_and_time(boot, date, time):

@@ -8,7 +8,7 @@ import time
 from boots import (FORM_TIMEOUT, HERE, RTC_START, STEP_TIMEOUT, file_states, indented,
                    journal)
 from checks import Verdict, note, wait_until
-from confirm_steps import date_field, finish_recorded, halvoren_record, type_date_and_time
+from confirm_steps import FINISHED, date_field, type_date_and_time
 from tty1 import date_step_shown, screen_verdict, wait_for_screen
 
 OVERLAY = os.path.join(HERE, "overlays", "fake-hwclock")
@@ -37,7 +37,6 @@ def fake_hwclock_extras(debs):
 def form_shows_year_ahead(boot):
     screen = wait_for_screen(boot.machine, "the date step", date_step_shown, FORM_TIMEOUT)
     boot.notes["before"] = file_states(boot.shell, SAVED_FILES)
-    boot.notes["first journal"] = journal(boot.shell, UNITS)
     boot.shot("fake-hwclock-ahead.png")
     expected = boot.pictures["title"].copy()
     expected.put(6, 51, AHEAD_DATE, 3, 1)
@@ -55,15 +54,15 @@ def operator_types_this_year(boot):
 def reset_right_after_finish(boot):
     boot.machine.press(["spc"])
     key = time.monotonic()
-    finished = wait_until(lambda: finish_recorded(boot.shell), STEP_TIMEOUT, poll=0.1)
-    record = halvoren_record(boot.shell)
+    # The journal read until it tells the finish is the first boot's last word.
+    said = []
+    finished = wait_until(lambda: said.append(journal(boot.shell, UNITS)) or
+                          FINISHED in said[-1], STEP_TIMEOUT, poll=0.1)
     took = time.monotonic() - key
     boot.notes["reset"] = time.monotonic()
     boot.reset_hard()
-    journal_text = boot.notes["first journal"] + "\n" + record.rstrip()
-    return Verdict(finished, record, took=f"{took:.1f}",
-                   report=indented("the first boot's journal (the units at the form, the "
-                                   "program's record at the finish):", journal_text))
+    return Verdict(finished, said[-1], took=f"{took:.1f}",
+                   report=indented("the first boot's journal, read at the finish:", said[-1]))
 
 
 def next_form_shows_confirmed_date(boot):
@@ -81,7 +80,7 @@ def files_kept_confirmed_time(boot):
     dated = boot.shell.output(f"stat -c %y {SAVED_FILES[1]}").strip()
     report = "\n".join([indented("the files at the next boot's form:", after),
                         indented("the next boot's journal:",
-                                 journal(boot.shell, UNITS, "-t halvoren"))])
+                                 journal(boot.shell, UNITS))])
     return Verdict(saved.startswith(CONFIRMED_SAVED) and dated.startswith(CONFIRMED_SAVED),
                    after, saved=saved, dated=dated[:19], report=report)
 

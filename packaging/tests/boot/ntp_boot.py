@@ -87,7 +87,7 @@ def boot_goes_on(boot):
 
 def journal_says_why(boot):
     record = halvoren_record(boot.shell)
-    report = "\n".join([indented("the journal:", journal(boot.shell, UNITS, "-t halvoren")),
+    report = "\n".join([indented("the journal:", journal(boot.shell, UNITS)),
                         indented("the files after:", file_states(boot.shell, NTP_FILES))])
     return Verdict(re.search(r"synchroni[sz]", record) and "finished" in record, record,
                    report=report)
@@ -98,7 +98,7 @@ def form_stays(boot):
     screen = read_screen(boot.machine)
     states = unit_states(boot.machine, WAITING)
     boot.shot("ntp-key-form-stays.png")
-    report = "\n".join([indented("the journal:", journal(boot.shell, UNITS, "-t halvoren")),
+    report = "\n".join([indented("the journal:", journal(boot.shell, UNITS)),
                         indented("the files after:", file_states(boot.shell, NTP_FILES))])
     return Verdict(date_step_shown(screen) and all(states[u] == "inactive" for u in WAITING),
                    f"{states}\n{screen.text()}", report=report)

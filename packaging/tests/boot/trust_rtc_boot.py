@@ -16,7 +16,7 @@ CONFIRMED_DATE, CONFIRMED_TIME = "12-22-2026", "10:45"
 # The hardware clock at the later power-ons: after the confirmation, and a day before it.
 GOOD_RTC = "2026-12-22T11:30:00"
 SET_BACK_RTC = "2026-12-21T10:30:00"
-UNITS = "-u halvoren.service -t halvoren"
+UNITS = "-u halvoren.service"
 
 
 def trust_rtc_extras(debs):
