@@ -13,11 +13,11 @@ constexpr int kHidden = 0;
 }  // namespace
 
 void Program::ConfirmDate() {
-  stage_ = Stage::DateStep;
+  EnterStage(Stage::DateStep);
   ConfirmStep(DateStep(), &MainModuleState::dateField);
 }
 void Program::ConfirmTime() {
-  stage_ = Stage::TimeStep;
+  EnterStage(Stage::TimeStep);
   ConfirmStep(TimeStep(), &MainModuleState::timeField);
 }
 
@@ -36,6 +36,7 @@ void Program::Commit(const StepTable& step, const Text& field, const std::vector
   }
   record_.HardwareClockWritten(hardwareClock_.WriteSystemTime());
   record_.SavedClocksWritten(savedClocks_.WriteSystemTime());
+  if (confirmations_ != nullptr) record_.ConfirmationKept(confirmations_->Keep(Voucher::Operator));
 }
 
 // One attempt after another, each from a fresh frame and a fresh reading of the clock, until

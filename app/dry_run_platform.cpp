@@ -8,7 +8,7 @@ namespace halvoren {
 DryRunPlatform::DryRunPlatform(Platform& real)
     : real_(real),
       systemTime_(real.SystemTime()),
-      hardwareClock_(real.HardwareClockDevice().Name()),
+      hardwareClock_(real.HardwareClockDevice()),
       clockFiles_(real.ClockFiles()) {}
 
 void DryRunPlatform::Summarize(RunRecord& record) {

@@ -23,6 +23,8 @@ class DryRunPlatform : public Platform {
   bool Redirected() const override { return real_.Redirected(); }
   std::string TerminalName() const override { return real_.TerminalName(); }
   void RestoreTerminal() override { real_.RestoreTerminal(); }
+  // The dry run steps aside as the real one would; its writes touch nothing.
+  SynchronizationSource* WatchSynchronization() override { return real_.WatchSynchronization(); }
 
   RealtimeSource& SystemTime() override { return systemTime_; }
   RtcDevice& HardwareClockDevice() override { return hardwareClock_; }
@@ -35,12 +37,14 @@ class DryRunPlatform : public Platform {
  private:
   class UntouchedRtc : public RtcDevice {
    public:
-    explicit UntouchedRtc(std::string name) : name_(std::move(name)) {}
-    std::string Name() const override { return name_; }
+    explicit UntouchedRtc(RtcDevice& real) : real_(real) {}
+    std::string Name() const override { return real_.Name(); }
     int Set(const RtcFields&) override { return 0; }
+    int Read(RtcFields& fields) override { return real_.Read(fields); }
+    int ReadHealth(unsigned& flags) override { return real_.ReadHealth(flags); }
 
    private:
-    std::string name_;
+    RtcDevice& real_;
   };
   // Looks at the real files and answers as they would, changing none.
   class LookingClockFiles : public SavedClockFiles {
@@ -50,6 +54,13 @@ class DryRunPlatform : public Platform {
     int Replace(const std::string& path, std::string_view) override { return real_.Look(path); }
     int SetModificationTime(const std::string& path, const std::timespec&) override {
       return real_.Look(path);
+    }
+    int Make(const std::string& path, std::string_view) override { return real_.Look(path); }
+    FileText Read(const std::string& path, std::size_t mostBytes) override {
+      return real_.Read(path, mostBytes);
+    }
+    int ModificationTime(const std::string& path, std::timespec& time) override {
+      return real_.ModificationTime(path, time);
     }
 
    private:

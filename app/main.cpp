@@ -17,6 +17,7 @@
 #include "posix/console_font_posix.hpp"
 #include "posix/rtc_posix.hpp"
 #include "posix/saved_clock_files_posix.hpp"
+#include "posix/sync_watch_posix.hpp"
 #include "posix/syslog_posix.hpp"
 #include "posix/terminal_backend_posix.hpp"
 #include "text/outside_text.hpp"
@@ -36,6 +37,11 @@ class PosixPlatform : public Platform {
   void RestoreTerminal() override {
     if (backend_) backend_->Restore();
   }
+  SynchronizationSource* WatchSynchronization() override {
+    synchronization_.emplace();
+    backend_->WakeAlsoFor(*synchronization_);
+    return &*synchronization_;
+  }
   RealtimeSource& SystemTime() override { return systemTime_; }
   RtcDevice& HardwareClockDevice() override { return rtc_; }
   AdjtimeFile& Adjtime() override { return adjtime_; }
@@ -46,6 +52,7 @@ class PosixPlatform : public Platform {
   }
 
  private:
+  std::optional<PosixSynchronizationWatch> synchronization_;  // outlives the backend
   std::unique_ptr<TerminalBackend> backend_;
   SystemRealtime systemTime_;
   PosixRtc rtc_;

@@ -7,18 +7,26 @@
 namespace halvoren {
 
 const char* const kHelpText =
-    "Usage: halvoren [--dry-run] [--timeout=SECONDS]\n"
+    "Usage: halvoren [--dry-run] [--timeout=SECONDS] [--always-ask] [--trust-rtc[=DAYS]]\n"
     "       halvoren --restore-console-font TTY | --help | --version\n"
     "Make the operator confirm, and where need be correct, the system date and\n"
     "then the system time, on a full-screen form. Each confirmed step is written\n"
     "to the hardware clock, to fake-hwclock's and timesyncd's saved clocks where\n"
-    "they are, and recorded in the system log.\n"
+    "they are, and recorded in the system log. Until the first key, the form\n"
+    "steps aside, status 0, when the clock is synchronized (timesyncd's marker\n"
+    "or the kernel's own view).\n"
     "\n"
     "  --dry-run          run on a simulated clock that starts at the real time:\n"
     "                     no clock is touched and nothing is logged; at the end\n"
     "                     standard error says what the clocks would have got\n"
     "  --timeout=SECONDS  end when no key comes for that long at any wait, with\n"
     "                     status 1 before the finish, 0 at the finish\n"
+    "  --always-ask       show the form however the clock was set\n"
+    "  --trust-rtc[=DAYS] show no form when the hardware clock reads a good time:\n"
+    "                     its battery is not reported low, it is at or after the\n"
+    "                     time last confirmed on this machine and every saved\n"
+    "                     clock, at most DAYS (60) after that confirmation, and\n"
+    "                     the system clock agrees with it\n"
     "  --restore-console-font TTY\n"
     "                     give a virtual console back the font that a run killed\n"
     "                     while its form was up had replaced, and exit\n"
@@ -33,7 +41,7 @@ const char* const kHelpText =
     "See halvoren(8) for the keys, the checks, the log and the boot-time unit.\n";
 
 const char* const kUsageText =
-    "Usage: halvoren [--dry-run] [--timeout=SECONDS]\n"
+    "Usage: halvoren [--dry-run] [--timeout=SECONDS] [--always-ask] [--trust-rtc[=DAYS]]\n"
     "Try 'halvoren --help' for more information.\n";
 
 const char* const kVersionText =
@@ -46,19 +54,29 @@ const char* const kVersionText =
 namespace {
 
 constexpr std::string_view kTimeoutOption = "--timeout";
+constexpr std::string_view kTrustRtcOption = "--trust-rtc";
+// The plausible gap of --trust-rtc without a number, and the longest one it takes.
+constexpr long long kDefaultTrustDays = 60;
+constexpr long long kLongestTrustDays = 36'500;
 // The longest wait a timeout may give: far beyond any boot, and within every clock's range.
 constexpr long long kLongestTimeout = 2'147'483'647;
 
-// A positive whole number of seconds, written in decimal digits only.
-std::optional<std::chrono::seconds> ReadSeconds(std::string_view text) {
+// A whole number from 1 to `most`, written in decimal digits only.
+std::optional<long long> ReadPositive(std::string_view text, long long most) {
   if (text.empty() || text.size() > 10) return std::nullopt;
   long long value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
     value = value * 10 + (c - '0');
   }
-  if (value < 1 || value > kLongestTimeout) return std::nullopt;
-  return std::chrono::seconds{value};
+  if (value < 1 || value > most) return std::nullopt;
+  return value;
+}
+
+std::optional<std::chrono::seconds> ReadSeconds(std::string_view text) {
+  const std::optional<long long> value = ReadPositive(text, kLongestTimeout);
+  if (!value) return std::nullopt;
+  return std::chrono::seconds{*value};
 }
 
 Options UsageError(std::string message) {
@@ -105,6 +123,18 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
       if (i + 1 == arguments.size()) return UsageError("option '" + argument + "' needs TTY");
       options.console = arguments[++i];
       if (!asked) asked = Options::Action::RestoreConsoleFont;
+    } else if (argument == "--always-ask") {
+      options.alwaysAsk = true;
+    } else if (argument == kTrustRtcOption) {
+      options.trustRtc = std::chrono::days{kDefaultTrustDays};
+    } else if (argument.starts_with("--trust-rtc=")) {
+      const std::string value = argument.substr(kTrustRtcOption.size() + 1);
+      const std::optional<long long> days = ReadPositive(value, kLongestTrustDays);
+      if (!days) {
+        return UsageError("--trust-rtc needs a whole number of days from 1 to 36500, not '" +
+                          Visible(value) + "'");
+      }
+      options.trustRtc = std::chrono::days{*days};
     } else {
       return UsageError("unknown option '" + Visible(argument) + "'");
     }

@@ -14,8 +14,12 @@ struct Options {
   Action action = Action::Run;
   bool dryRun = false;
   std::optional<std::chrono::seconds> timeout;  // --timeout: the longest wait for a key
-  std::string usageError;                       // for Action::Usage: what is wrong, in words
-  std::string console;  // for Action::RestoreConsoleFont: the virtual console, "tty1"
+  bool alwaysAsk = false;  // --always-ask: the form stays up when the clock is synchronized
+  // --trust-rtc: no form for a good hardware clock, at most this long after the last
+  // confirmation
+  std::optional<std::chrono::days> trustRtc;
+  std::string usageError;  // for Action::Usage: what is wrong, in words
+  std::string console;     // for Action::RestoreConsoleFont: the virtual console, "tty1"
 };
 
 // Reads the whole command line: a bad argument anywhere is a usage error, --help and

@@ -146,5 +146,47 @@ TEST(Options, TheUsageSaysWhereToLookFurther) {
   EXPECT_NE(std::string(kUsageText).find("Try 'halvoren --help'"), std::string::npos);
 }
 
+// --always-ask and --trust-rtc, with or without its days.
+TEST(Options, AlwaysAskAndTrustRtc) {
+  const struct {
+    std::vector<std::string> arguments;
+    bool alwaysAsk;
+    std::optional<int> days;
+    std::string usageError;
+  } cases[] = {
+      {{}, false, std::nullopt, ""},
+      {{"--always-ask"}, true, std::nullopt, ""},
+      {{"--trust-rtc"}, false, 60, ""},
+      {{"--trust-rtc=7", "--always-ask"}, true, 7, ""},
+      {{"--trust-rtc=36500"}, false, 36500, ""},
+      {{"--trust-rtc=0"},
+       false,
+       std::nullopt,
+       "--trust-rtc needs a whole number of days from 1 to 36500, not '0'"},
+      {{"--trust-rtc=36501"},
+       false,
+       std::nullopt,
+       "--trust-rtc needs a whole number of days from 1 to 36500, not '36501'"},
+      {{"--trust-rtc="},
+       false,
+       std::nullopt,
+       "--trust-rtc needs a whole number of days from 1 to 36500, not ''"},
+      {{"--trust-rtc", "7"}, false, std::nullopt, "unexpected argument '7'"},
+      {{"--always-ask=yes"}, false, std::nullopt, "unknown option '--always-ask=yes'"},
+  };
+  for (const auto& c : cases) {
+    const Options options = ParseOptions(c.arguments);
+    SCOPED_TRACE(Shown(c.arguments));
+    EXPECT_EQ(options.action, c.usageError.empty() ? Action::Run : Action::Usage);
+    EXPECT_EQ(options.usageError, c.usageError);
+    if (!c.usageError.empty()) continue;
+    EXPECT_EQ(options.alwaysAsk, c.alwaysAsk);
+    EXPECT_EQ(options.trustRtc.has_value(), c.days.has_value());
+    if (c.days) {
+      EXPECT_EQ(options.trustRtc->count(), *c.days);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace halvoren

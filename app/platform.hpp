@@ -7,6 +7,7 @@
 #include "clock/hardware_clock.hpp"
 #include "clock/realtime_source.hpp"
 #include "clock/saved_clocks.hpp"
+#include "clock/synchronization.hpp"
 #include "clock/system_log.hpp"
 #include "console/console_backend.hpp"
 
@@ -29,6 +30,9 @@ class Platform {
   // Of the open terminal: keys come from a stream, not a keyboard.
   virtual bool Redirected() const = 0;
   virtual std::string TerminalName() const = 0;
+  // Starts watching for the system clock's synchronization, once the terminal is open, so that
+  // its waits wake when it may have come; nothing where it cannot be watched.
+  virtual SynchronizationSource* WatchSynchronization() { return nullptr; }
   // Hands the terminal back as it was found; nothing when none was opened.
   virtual void RestoreTerminal() = 0;
 

@@ -20,20 +20,29 @@ void Program::Run() {
   // The restart is this loop, not a call, so that no restart deepens the stack.
   for (;;) {
     bool trapped = false;
+    bool steppedAside = false;
     try {
       MainSequence();
     } catch (const Failure&) {
       if (!errorTrap_.armed) throw;
       trapped = true;
+    } catch (const SteppedAside&) {
+      steppedAside = true;
     }
+    if (steppedAside) StepAside();
     if (trapped) {
       // Out of the handler first: the failure and everything it abandoned are gone now. Out of
       // the try too: a failure on the error screen goes on to the fatal report.
-      stage_ = Stage::ErrorScreen;
+      EnterStage(Stage::ErrorScreen);
       state_.keyText = ShowErrorScreen(console_);
       RestartProgram();
     }
   }
+}
+
+void Program::EnterStage(Stage stage) {
+  stage_ = stage;
+  record_.EnteredStage(stage);
 }
 
 void Program::RestartProgram() {
@@ -57,7 +66,7 @@ void Program::MainSequence() {
   ConfirmDate();
   ConfirmTime();
 
-  stage_ = Stage::Finish;
+  EnterStage(Stage::Finish);
   console_.RepaintAtNextShow();  // both fields as they were taken, before the last key
   try {
     state_.keyText = console_.WaitKey();
@@ -67,6 +76,22 @@ void Program::MainSequence() {
   }
   console_.ClearScreen();
   record_.Finished();
+  EndProgram();
+}
+
+void Program::StepAsideFor(SynchronizationSource& source) {
+  synchronization_.emplace(source);
+  console_.StepAsideUntilFirstKey(*synchronization_);
+}
+
+void Program::StepAside() {
+  const Synchronization& seen = *synchronization_->Seen();
+  record_.SteppedAside(seen, clock_.Read());
+  record_.HardwareClockWritten(hardwareClock_.WriteSystemTime());
+  record_.SavedClocksWritten(savedClocks_.WriteSystemTime());
+  if (confirmations_ != nullptr) record_.ConfirmationKept(confirmations_->Keep(seen.by));
+  console_.SetColor(kScreenForeground, kBlue);
+  console_.ClearScreen();
   EndProgram();
 }
 

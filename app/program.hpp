@@ -7,14 +7,17 @@
 // that no restart deepens the stack. What the trap does not take ends the run
 // (error_screen.hpp says how it is reported).
 
+#include <optional>
 #include <vector>
 
 #include "app/module_state.hpp"
 #include "app/run_record.hpp"
 #include "app/stage.hpp"
 #include "clock/clock_device.hpp"
+#include "clock/confirmation_record.hpp"
 #include "clock/hardware_clock.hpp"
 #include "clock/saved_clocks.hpp"
+#include "clock/synchronization.hpp"
 #include "console/console.hpp"
 #include "ediinp/edit_input.hpp"
 
@@ -41,6 +44,13 @@ class Program {
         savedClocks_(savedClocks),
         record_(record) {}
 
+  // Each committed step, and a step aside, also keeps the time in Halvoren's record.
+  void KeepConfirmations(ConfirmationRecord& confirmations) { confirmations_ = &confirmations; }
+  // Until the first key, the form steps aside when the source says the clock is synchronized:
+  // the record says so, the clocks are written as for a confirmed step, the screen is cleared
+  // as at the finish, and the program ends with status 0.
+  void StepAsideFor(SynchronizationSource& source);
+
   // Runs the program until it ends. Never returns: the way out is ProgramEnd (the finish, the
   // answer "N"), or a failure the trap does not take (before it is armed, or on the error
   // screen), or a FatalFailure.
@@ -63,7 +73,26 @@ class Program {
   void Commit(const StepTable& step, const Text& field, const std::vector<Text>& parts,
               const Text& prefill);
   void RestartProgram();
+  // Where the program waits from now on, for the record too.
+  void EnterStage(Stage stage);
+  [[noreturn]] void StepAside();
   [[noreturn]] void EndProgram();
+
+  // The console's watch over the source, keeping what it saw.
+  class SynchronizationWatch : public StepAsideWatch {
+   public:
+    explicit SynchronizationWatch(SynchronizationSource& source) : source_(source) {}
+    bool Due() override {
+      seen_ = source_.Look();
+      return seen_.has_value();
+    }
+    void Stop() override { source_.Stop(); }
+    const std::optional<Synchronization>& Seen() const { return seen_; }
+
+   private:
+    SynchronizationSource& source_;
+    std::optional<Synchronization> seen_;
+  };
 
   Console& console_;
   ClockDevice& clock_;
@@ -74,6 +103,8 @@ class Program {
   MainModuleState state_;
   EdiinpState editor_;
   ErrorTrap errorTrap_;
+  ConfirmationRecord* confirmations_ = nullptr;
+  std::optional<SynchronizationWatch> synchronization_;
 };
 
 }  // namespace halvoren

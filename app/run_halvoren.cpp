@@ -6,6 +6,8 @@
 #include "app/error_screen.hpp"
 #include "app/program.hpp"
 #include "app/run_record.hpp"
+#include "clock/clock_trust.hpp"
+#include "clock/confirmation_record.hpp"
 #include "clock/local_clock.hpp"
 #include "console/console.hpp"
 #include "text/failure.hpp"
@@ -48,6 +50,20 @@ int RunHalvoren(const Options& options, Platform& platform) {
     return 1;
   }
 
+  // A hardware clock trusted by choice needs no form: nothing is drawn, nothing is set.
+  if (options.trustRtc) {
+    const ClockTrust trust =
+        JudgeClock(GatherClockEvidence(platform.SystemTime(), platform.HardwareClockDevice(),
+                                       platform.Adjtime(), platform.ClockFiles()),
+                   {*options.trustRtc});
+    record.ClockJudged(trust);
+    if (trust.trusted) {
+      platform.Summarize(record);
+      sayNotes();
+      return 0;
+    }
+  }
+
   ConsoleBackend* backend = nullptr;
   try {
     backend = &platform.OpenTerminal();
@@ -69,6 +85,13 @@ int RunHalvoren(const Options& options, Platform& platform) {
   Console console(*backend);
   if (options.timeout) console.LimitKeyWaits(*options.timeout);
   Program program(console, clock, hardwareClock, savedClocks, record);
+  ConfirmationRecord confirmations(platform.SystemTime(), platform.ClockFiles());
+  program.KeepConfirmations(confirmations);
+  if (!options.alwaysAsk) {
+    if (SynchronizationSource* source = platform.WatchSynchronization()) {
+      program.StepAsideFor(*source);
+    }
+  }
 
   int status = 1;
   try {

@@ -1,5 +1,6 @@
 #include "app/run_record.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 
@@ -62,6 +63,16 @@ std::string AsTaken(std::string_view field) {
   return ", the field taken as \"" + Visible(field) + "\"";
 }
 
+// What the steps did by the time a signal ends the run: "the date was set, the time was not".
+std::string WhatWasSet(bool dateSet, bool dateDone, bool timeDone) {
+  if (dateDone && timeDone) return "the date and time were confirmed";
+  if (dateDone) {
+    return std::string(dateSet ? "the date was set" : "the date was confirmed unchanged") +
+           ", the time was not";
+  }
+  return "nothing was set";
+}
+
 std::string Seconds(std::chrono::seconds span) {
   const long long count = span.count();
   return std::to_string(count) + (count == 1 ? " second" : " seconds");
@@ -103,16 +114,40 @@ void RunRecord::NoTerminal(std::string_view why) {
 void RunRecord::Started(std::string_view terminal) {
   terminal_ = Visible(terminal);
   Record(LogPriority::Info, "started on " + terminal_);
+  PrepareSignalLine();
+}
+
+void RunRecord::EnteredStage(Stage stage) {
+  stage_ = stage;
+  PrepareSignalLine();
+}
+
+void RunRecord::PrepareSignalLine() {
+  if (endRecorded_) return;
+  const std::string end =
+      " " + Where(stage_) + "; " +
+      WhatWasSet(dateDone_ == StepDone::Set, dateDone_ != StepDone::No, timeDone_ != StepDone::No) +
+      OnTerminal();
+  log_.PrepareSignalLine(LogPriority::Warning, "ended by ", end);
+}
+
+void RunRecord::EndRecorded() {
+  endRecorded_ = true;
+  log_.WithdrawSignalLine();
 }
 
 void RunRecord::ClockSet(Stage step, std::string_view field, const ClockReading& before,
                          const ClockReading& after) {
+  (step == Stage::DateStep ? dateDone_ : timeDone_) = StepDone::Set;
+  PrepareSignalLine();
   Record(LogPriority::Notice, std::string(StageName(step)) + ": set the clock from " +
                                   LocalTime(before) + " to " + LocalTime(after) + " local time" +
                                   AsTaken(field) + OnTerminal());
 }
 
 void RunRecord::ConfirmedUnchanged(Stage step, std::string_view field, const ClockReading& now) {
+  (step == Stage::DateStep ? dateDone_ : timeDone_) = StepDone::ConfirmedUnchanged;
+  PrepareSignalLine();
   Record(LogPriority::Notice, std::string(StageName(step)) + ": confirmed the clock unchanged at " +
                                   LocalTime(now) + " local time" + AsTaken(field) + OnTerminal());
 }
@@ -156,8 +191,48 @@ void RunRecord::AnsweredN() {
   Record(LogPriority::Notice, "time step: answered N; the time was not set" + OnTerminal());
 }
 
+namespace {
+
+// "systemd-timesyncd (/run/systemd/timesync/synchronized)"
+std::string SynchronizedBy(const Synchronization& seen) {
+  const char* who = seen.by == Voucher::Kernel ? "the kernel" : "systemd-timesyncd";
+  return std::string(who) + " (" + seen.evidence + ")";
+}
+
+}  // namespace
+
+void RunRecord::SteppedAside(const Synchronization& seen, const ClockReading& now) {
+  const std::string line = "the clock was synchronized by " + SynchronizedBy(seen) +
+                           " before any key; the form stepped aside at " + LocalTime(now) +
+                           " local time";
+  Record(LogPriority::Notice, line + OnTerminal());
+  EndRecorded();
+  notes_.push_back(StandardErrorLine(line));
+}
+
+void RunRecord::ConfirmationKept(const ConfirmationWrite& write) {
+  // Its folder is the unit's state directory: a run without it keeps no record.
+  if (write.error == ENOENT) return;
+  if (write.error != 0) {
+    Record(LogPriority::Warning, "halvoren's record not kept: " + write.problem);
+    return;
+  }
+  const std::string who = write.confirmation.by == Voucher::Operator
+                              ? "the operator"
+                              : VoucherWord(write.confirmation.by);
+  Record(LogPriority::Info, "halvoren's record " + write.path + " set to " +
+                                ConfirmationText(write.confirmation).substr(0, 23) +
+                                ", vouched for by " + who);
+}
+
+void RunRecord::ClockJudged(const ClockTrust& trust) {
+  Record(trust.trusted ? LogPriority::Notice : LogPriority::Info, trust.line);
+  clockJudgement_ = trust.line;
+}
+
 void RunRecord::Failed(std::string_view reason, bool plainly) {
   Record(LogPriority::Error, "ended by a failure: " + std::string(reason) + OnTerminal());
+  EndRecorded();
   if (plainly) notes_.push_back(StandardErrorLine(reason));
 }
 
@@ -182,6 +257,7 @@ void RunRecord::Ended(InputEnded::Cause cause, Stage stage) {
   const std::string line =
       what + (atTheFinish ? "; the date and time were confirmed" : "; nothing more was set");
   Record(atTheFinish ? LogPriority::Info : LogPriority::Warning, line + OnTerminal());
+  EndRecorded();
   // At the finish the input may end as a key would: only the timeout is worth a word there.
   if (!atTheFinish || cause == InputEnded::Cause::NoKeyInTime) {
     notes_.push_back(StandardErrorLine(line));
@@ -190,6 +266,7 @@ void RunRecord::Ended(InputEnded::Cause cause, Stage stage) {
 
 void RunRecord::Finished() {
   Record(LogPriority::Info, "finished" + OnTerminal());
+  EndRecorded();
 }
 
 void RunRecord::ReportFailed(std::string_view why) {
@@ -238,6 +315,9 @@ std::vector<std::string> RunRecord::EndNotes() const {
                                           " would have been " + SavedChange(s) + SavedTime(s)));
       }
     }
+  }
+  if (dryRunClock_ && clockJudgement_) {
+    notes.push_back(StandardErrorLine("dry run: " + *clockJudgement_));
   }
   notes.insert(notes.end(), notes_.begin(), notes_.end());
   if (dryRunClock_) {

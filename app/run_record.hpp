@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,9 +9,12 @@
 
 #include "app/stage.hpp"
 #include "clock/clock_device.hpp"
+#include "clock/clock_trust.hpp"
+#include "clock/confirmation_record.hpp"
 #include "clock/hardware_clock.hpp"
 #include "clock/realtime_source.hpp"
 #include "clock/saved_clocks.hpp"
+#include "clock/synchronization.hpp"
 #include "clock/system_log.hpp"
 #include "text/failure.hpp"
 
@@ -49,6 +53,13 @@ class RunRecord {
   // A file that is not there belongs to a package that is not installed: not a word of it.
   void SavedClocksWritten(const std::vector<SavedClockWrite>& writes);
   void AnsweredN();
+  // Before any key the clock was synchronized by someone else: the form stepped aside, with
+  // the clock reading this, in local time.
+  void SteppedAside(const Synchronization& seen, const ClockReading& now);
+  // Halvoren's record kept; not a word where its folder is not there.
+  void ConfirmationKept(const ConfirmationWrite& write);
+  // What --trust-rtc found of the hardware clock, before anything is drawn.
+  void ClockJudged(const ClockTrust& trust);
   // The failure that ends the run with the report; `plainly` also says it on standard error,
   // where there is no screen to show it.
   void Failed(std::string_view reason, bool plainly);
@@ -56,6 +67,9 @@ class RunRecord {
   // run with nothing more set; at the finish it ends it as the last key would.
   void Ended(InputEnded::Cause cause, Stage stage);
   void Finished();
+  // The program waits in this stage now: a signal that ends the run here gets a line that says
+  // where, and what was set by then.
+  void EnteredStage(Stage stage);
   // The fatal report itself failed: said once the terminal is back.
   void ReportFailed(std::string_view why);
   // The run was a dry run, and the clock would read this now: standard error is told what the
@@ -68,6 +82,10 @@ class RunRecord {
  private:
   void Record(LogPriority priority, const std::string& line);
   std::string OnTerminal() const;
+  // Words the signal line for the stage and what the steps did by now; none once the end is
+  // recorded.
+  void PrepareSignalLine();
+  void EndRecorded();
 
   SystemLog& log_;
   Setting setting_;
@@ -76,6 +94,13 @@ class RunRecord {
   std::vector<HardwareClockWrite> hardwareClockWrites_;
   std::vector<std::vector<SavedClockWrite>> savedClockWrites_;  // each step's, one for each file
   std::optional<ClockReading> dryRunClock_;
+  // For the signal line: where the run stands and what each step did to the clock.
+  Stage stage_ = Stage::DateStep;
+  enum class StepDone : std::uint8_t { No, Set, ConfirmedUnchanged };
+  StepDone dateDone_ = StepDone::No;
+  StepDone timeDone_ = StepDone::No;
+  bool endRecorded_ = false;
+  std::optional<std::string> clockJudgement_;
 };
 
 }  // namespace halvoren

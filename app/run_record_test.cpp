@@ -63,6 +63,55 @@ TEST(RunRecord, EveryEndSaysWhatEndedAndWhere) {
   }
 }
 
+// A signal that ends the run leaves a line that says where it stood and what was set by then;
+// once the end is recorded, none.
+TEST(RunRecord, TheSignalLineFollowsTheStageAndTheSteps) {
+  RecordingLog log;
+  RunRecord record(log, {});
+  EXPECT_EQ(log.signalLine, "") << "nothing to say before the start";
+  record.Started("/dev/tty1");
+  EXPECT_EQ(log.signalLine,
+            "warning ended by SIG? at the date step; nothing was set (on /dev/tty1)");
+  const ClockReading reading{2026, 5, 14, 14, 30, 7};
+  record.ClockSet(Stage::DateStep, "05-14-2026", reading, reading);
+  record.EnteredStage(Stage::TimeStep);
+  EXPECT_EQ(log.signalLine,
+            "warning ended by SIG? at the time step; the date was set, the time was not (on "
+            "/dev/tty1)");
+  record.ConfirmedUnchanged(Stage::TimeStep, "14:30", reading);
+  record.EnteredStage(Stage::Finish);
+  EXPECT_EQ(log.signalLine,
+            "warning ended by SIG? at the finish; the date and time were confirmed (on "
+            "/dev/tty1)");
+  record.EnteredStage(Stage::ErrorScreen);
+  EXPECT_EQ(log.signalLine,
+            "warning ended by SIG? on the error screen; the date and time were confirmed (on "
+            "/dev/tty1)");
+  record.Finished();
+  EXPECT_EQ(log.signalLine, "");
+  record.EnteredStage(Stage::Finish);
+  EXPECT_EQ(log.signalLine, "") << "the end is recorded already";
+}
+
+TEST(RunRecord, TheSignalLineSaysADateConfirmedUnchanged) {
+  for (const bool failed : {false, true}) {
+    RecordingLog log;
+    RunRecord record(log, {});
+    record.Started("/dev/tty1");
+    record.ConfirmedUnchanged(Stage::DateStep, "05-14-2026", ClockReading{2026, 5, 14, 14, 30, 7});
+    record.EnteredStage(Stage::TimeStep);
+    EXPECT_EQ(log.signalLine,
+              "warning ended by SIG? at the time step; the date was confirmed unchanged, the "
+              "time was not (on /dev/tty1)");
+    if (failed) {
+      record.Failed("no clock", false);
+    } else {
+      record.Ended(Cause::HangUp, Stage::TimeStep);
+    }
+    EXPECT_EQ(log.signalLine, "") << "withdrawn with the end's own line";
+  }
+}
+
 TEST(RunRecord, TheTimeoutCountsItsSeconds) {
   RecordingLog log;
   RunRecord record(log, {seconds{300}});

@@ -6,8 +6,13 @@
 //                                    was sent twice
 //   hostile_figures stopped-output   the time to die of SIGTERM while the output is stopped
 //   hostile_figures held-key         a key held 10 s on a full field: the delay of the next key
-//   hostile_figures paste            1 MB pasted: how long it keeps the program busy, and its
-//                                    memory (peak resident, Private_Dirty)
+//   hostile_figures paste [KiB]      1 MiB (or KiB given) pasted: how long it keeps the program
+//                                    busy, its tones, and its memory (peak resident,
+//                                    Private_Dirty)
+//   hostile_figures idle-watch       CPU and wakeups (context switches) over 3 s and 10 s of
+//                                    waiting in the date field, watching for the clock's
+//                                    synchronization and with --always-ask; and the time from
+//                                    timesyncd's marker to the program's end
 //
 // Prints figures; asserts nothing; not part of the test suite. It refuses to run with the right
 // to set the clock: start it under setpriv --bounding-set -sys_time --inh-caps -sys_time.
@@ -22,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <random>
@@ -291,12 +297,12 @@ int HeldKey() {
 
 // ---------------------------------------------------------------------------------------------
 
-int Paste() {
-  constexpr std::size_t kPasted = 1 << 20;
-  constexpr auto kPatience = 60s;
+int Paste(std::size_t kibibytes) {
+  const std::size_t pasted = kibibytes << 10;
+  constexpr auto kPatience = 120s;
   std::string text;
-  while (text.size() < kPasted) text += "The quick brown fox jumps over the lazy dog. ";
-  text.resize(kPasted);
+  while (text.size() < pasted) text += "The quick brown fox jumps over the lazy dog. ";
+  text.resize(pasted);
 
   e2e::FakeClockLog log;
   testing::PtyProcess process(e2e::Options(Halvoren(), log).launch);
@@ -329,7 +335,7 @@ int Paste() {
       const auto state = e2e::ProcessState(pid);
       const std::uint64_t read = e2e::ProcessBytesRead(pid).value_or(0);
       if (state && *state == 'S' && process.UnreadInputBytes() == 0 &&
-          read >= readBefore + kPasted && Clock::now() - lastOutputAt >= 500ms) {
+          read >= readBefore + pasted && Clock::now() - lastOutputAt >= 500ms) {
         allTaken = lastOutputAt - start;
         break;
       }
@@ -339,7 +345,7 @@ int Paste() {
   const long hwm = ProcKib(pid, "status", "VmHWM");
   const long dirty = ProcKib(pid, "smaps_rollup", "Private_Dirty");
   const std::uint64_t read = e2e::ProcessBytesRead(pid).value_or(0) - readBefore;
-  std::printf("1 MiB of text pasted into the full date field:\n");
+  std::printf("%zu KiB of text pasted into the full date field:\n", kibibytes);
   if (allWritten) {
     std::printf("  the terminal took all of it after %.0f ms\n", Milliseconds(*allWritten));
   } else {
@@ -362,6 +368,57 @@ int Paste() {
   return 0;
 }
 
+// ---------------------------------------------------------------------------------------------
+
+// The context switches of the process, voluntary and not: each wake from a wait is one.
+long Switches(pid_t pid) {
+  return ProcKib(pid, "status", "voluntary_ctxt_switches") +
+         ProcKib(pid, "status", "nonvoluntary_ctxt_switches");
+}
+
+int IdleWatch() {
+  for (const bool alwaysAsk : {false, true}) {
+    for (const auto idle : {3s, 10s}) {
+      e2e::FakeClockLog log;
+      std::filesystem::create_directories(log.UnderRoot("/run/systemd/timesync"));
+      e2e::HalvorenLaunch launch = Halvoren();
+      if (alwaysAsk) launch.arguments = {"--always-ask"};
+      testing::PtyProcess process(e2e::Options(launch, log).launch);
+      std::string output;
+      if (!WaitForDateStep(process, output)) return 1;
+      const pid_t pid = process.Pid();
+      const auto cpuBefore = e2e::ProcessCpuTimeFine(pid).value_or(0ns);
+      const long switchesBefore = Switches(pid);
+      std::this_thread::sleep_for(idle);
+      const auto cpu = e2e::ProcessCpuTimeFine(pid).value_or(0ns) - cpuBefore;
+      const long switches = Switches(pid) - switchesBefore;
+      std::printf("%-28s waiting %2lld s: CPU %8.3f ms, wakeups %ld\n",
+                  alwaysAsk ? "--always-ask" : "watching (timesync folder)",
+                  static_cast<long long>(idle.count()),
+                  std::chrono::duration<double, std::milli>(cpu).count(), switches);
+    }
+  }
+  std::vector<double> took;
+  for (int run = 0; run < 20; ++run) {
+    e2e::FakeClockLog log;
+    std::filesystem::create_directories(log.UnderRoot("/run/systemd/timesync"));
+    testing::PtyProcess process(e2e::Options(Halvoren(), log).launch);
+    std::string output;
+    if (!WaitForDateStep(process, output)) return 1;
+    const auto made = Clock::now();
+    log.MakeUnderRoot("/run/systemd/timesync/synchronized", "");
+    while (e2e::ProcessState(process.Pid()).value_or('Z') != 'Z') {
+      process.WaitReadable(0);
+      process.ReadAvailable();
+    }
+    took.push_back(Milliseconds(Clock::now() - made));
+  }
+  std::sort(took.begin(), took.end());
+  std::printf("from the marker to the program's end, 20 runs: median %.2f ms, most %.2f ms\n",
+              took[took.size() / 2], took.back());
+  return 0;
+}
+
 }  // namespace
 }  // namespace halvoren::bench
 
@@ -377,8 +434,12 @@ int main(int argc, char** argv) {
   if (what == "signals") return Signals(argc > 2 ? std::atoi(argv[2]) : 2500);
   if (what == "stopped-output") return StoppedOutput();
   if (what == "held-key") return HeldKey();
-  if (what == "paste") return Paste();
+  if (what == "paste") {
+    return Paste(argc > 2 ? static_cast<std::size_t>(std::atol(argv[2])) : std::size_t{1024});
+  }
+  if (what == "idle-watch") return IdleWatch();
   std::fprintf(stderr,
-               "usage: hostile_figures signals [runs] | stopped-output | held-key | paste\n");
+               "usage: hostile_figures signals [runs] | stopped-output | held-key | paste [KiB] | "
+               "idle-watch\n");
   return 2;
 }

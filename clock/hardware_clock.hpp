@@ -27,6 +27,11 @@ class RtcDevice {
   virtual std::string Name() const = 0;
   // Sets the device's date and time; 0, or the errno of why it could not be set.
   virtual int Set(const RtcFields& fields) = 0;
+  // Reads the device's date and time into `fields`; 0, or the errno of why not.
+  virtual int Read(RtcFields& fields) = 0;
+  // Reads what the driver says of its battery and data (RTC_VL_READ's flags); 0, or the errno
+  // of why not: ENOTTY or EINVAL where the driver does not tell.
+  virtual int ReadHealth(unsigned& flags) = 0;
 };
 
 // Where the text of /etc/adjtime comes from.

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "clock/adjtime.hpp"
 #include "clock/realtime_source.hpp"
 
 namespace halvoren {
@@ -25,6 +27,12 @@ class SavedClockFiles {
   // holds the old text or the new one, whole. The file keeps its owner and mode.
   virtual int Replace(const std::string& path, std::string_view text) = 0;
   virtual int SetModificationTime(const std::string& path, const std::timespec& time) = 0;
+  // As Replace, and where the file is not there but its folder is, makes it.
+  virtual int Make(const std::string& path, std::string_view text) = 0;
+  // The text of the regular file, when it holds at most `mostBytes`.
+  virtual FileText Read(const std::string& path, std::size_t mostBytes) = 0;
+  // The regular file's modification time, into `time`.
+  virtual int ModificationTime(const std::string& path, std::timespec& time) = 0;
 };
 
 // What became of keeping the system time in one of these files.

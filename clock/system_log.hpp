@@ -13,6 +13,12 @@ class SystemLog {
  public:
   virtual ~SystemLog() = default;
   virtual void Record(LogPriority priority, std::string_view line) = 0;
+  // The line a signal's handler writes if a signal ends the run from now on: `start`, the
+  // signal's name ("SIGTERM"), `end`. A log that no handler can write to ignores it.
+  virtual void PrepareSignalLine(LogPriority /*priority*/, std::string_view /*start*/,
+                                 std::string_view /*end*/) {}
+  // From now on a signal writes no line: the run's end is recorded already.
+  virtual void WithdrawSignalLine() {}
 };
 
 }  // namespace halvoren

@@ -74,11 +74,14 @@ else()
 endif()
 
 # What newer dpkg-buildflags give as well, and hardening-check looks for: probes in stack frames
-# large enough to jump a guard page and, on x86, control-flow protection. The program is marked
-# as protected only where the C library's start files are built so too (not on Debian 12).
+# large enough to jump a guard page and control-flow protection: on x86 -fcf-protection, on
+# 64-bit ARM its counterpart, branch protection (pointer authentication and branch targets). The
+# program is marked as protected only where the C library's start files are built so too.
 set(halvoren_extra_candidates -fstack-clash-protection)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i.86)$")
   list(APPEND halvoren_extra_candidates -fcf-protection)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+  list(APPEND halvoren_extra_candidates -mbranch-protection=standard)
 endif()
 if(halvoren_cxxflags)
   list(REMOVE_ITEM halvoren_extra_candidates ${halvoren_cxxflags})

@@ -102,6 +102,7 @@ std::optional<KeyEvent> Console::PollKey() {
   std::optional<KeyEvent> key = backend_.PollKey();
   // Any key counts as the operator being there, also one the console then drops.
   if (key) waitingSince_.reset();
+  if (key && stepAside_ != nullptr) std::exchange(stepAside_, nullptr)->Stop();
   return key;
 }
 
@@ -140,6 +141,10 @@ Text Console::WaitKey() {
 }
 
 void Console::ShowAndSleepUntilInput() {
+  if (stepAside_ != nullptr && stepAside_->Due()) {
+    stepAside_ = nullptr;
+    throw SteppedAside{};
+  }
   std::optional<TimePoint> deadline;
   if (keyWaitLimit_) {
     if (!waitingSince_) waitingSince_ = backend_.Now();

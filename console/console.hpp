@@ -5,6 +5,7 @@
 
 #include "console/console_backend.hpp"
 #include "console/screen_model.hpp"
+#include "console/step_aside.hpp"
 #include "text/text.hpp"
 
 namespace halvoren {
@@ -43,6 +44,9 @@ class Console {
   // after the last key, so the time the program itself takes is not counted. Without it, waits
   // last as long as they must.
   void LimitKeyWaits(std::chrono::milliseconds limit);
+  // Until the first key, each wait for a key asks the watch first and throws SteppedAside when
+  // it is due; the first key stops it.
+  void StepAsideUntilFirstKey(StepAsideWatch& watch) { stepAside_ = &watch; }
 
   // Waits for a sounding tone to end, then sounds the bell.
   void Beep();
@@ -82,6 +86,7 @@ class Console {
   std::optional<TimePoint> waitingSince_;  // the first wait since the last key
   bool toneAudible_ = false;               // the speaker really sounds (frequency above 0)
   bool repaintDue_ = false;                // the screen is drawn whole when next shown
+  StepAsideWatch* stepAside_ = nullptr;    // none once a key came
 };
 
 // Whether the console hands an extended key with this scan code to the program.

@@ -610,5 +610,81 @@ INSTANTIATE_TEST_SUITE_P(
                       ToneFailureCase{"DurationTooLongFailsBeforeTheWait", true, 900, 65536, {}}),
     [](const ::testing::TestParamInfo<ToneFailureCase>& test) { return test.param.name; });
 
+// ---- Stepping aside -------------------------------------------------------------------------
+
+// A watch that comes due at its n-th look (never with 0), and counts its looks and stops.
+struct CountedWatch : StepAsideWatch {
+  bool Due() override { return ++looks == dueAtLook; }
+  void Stop() override { ++stops; }
+  int dueAtLook = 0;
+  int looks = 0;
+  int stops = 0;
+};
+
+// A keyboard on which a key comes only after the program has slept for it `sleepsPerKey` times.
+class SlowKeyboard : public FakeBackend {
+ public:
+  std::optional<KeyEvent> PollKey() override {
+    if (sleeps_ < sleepsPerKey) return std::nullopt;
+    sleeps_ = 0;
+    return FakeBackend::PollKey();
+  }
+  void SleepUntilInput(std::optional<TimePoint> deadline) override {
+    ++sleeps_;
+    FakeBackend::SleepUntilInput(deadline);
+  }
+  int sleepsPerKey = 3;
+
+ private:
+  int sleeps_ = 0;
+};
+
+// The watch is asked before each sleep, and before anything is shown: a form already due is
+// never drawn; one that comes due between two sleeps ends the wait there.
+TEST(StepAside, TheWatchIsAskedBeforeEachSleepUntilItIsDue) {
+  for (const int dueAt : {1, 2, 3}) {
+    SlowKeyboard backend;
+    Console console(backend);
+    CountedWatch watch;
+    watch.dueAtLook = dueAt;
+    console.StepAsideUntilFirstKey(watch);
+    backend.TypeText("a");
+    EXPECT_THROW(console.WaitKey(), SteppedAside) << "due at look " << dueAt;
+    EXPECT_EQ(watch.looks, dueAt);
+    EXPECT_EQ(backend.Waits(), dueAt - 1);
+    EXPECT_EQ(backend.SnapshotsShown(), dueAt - 1);
+    EXPECT_EQ(watch.stops, 0);
+  }
+}
+
+// The first key, any key, stops the watch for good: later waits never ask it, though it would
+// be due.
+TEST(StepAside, TheFirstKeyStopsTheWatch) {
+  SlowKeyboard backend;
+  Console console(backend);
+  CountedWatch watch;
+  watch.dueAtLook = 4;
+  console.StepAsideUntilFirstKey(watch);
+  backend.Type({ExtendedKey(1), CharacterKey('b'), CharacterKey('c')});  // 1: a dropped key
+  EXPECT_EQ(console.WaitKey(), "b");
+  EXPECT_EQ(watch.looks, 3);
+  EXPECT_EQ(watch.stops, 1);
+  EXPECT_EQ(console.WaitKey(), "c");
+  EXPECT_EQ(watch.looks, 3);
+  EXPECT_EQ(watch.stops, 1);
+}
+
+// ReadKey's loops sleep through ShowAndSleepUntilInput, which asks the watch too.
+TEST(StepAside, TheKeyLoopsSleepAskingTheWatch) {
+  FakeBackend backend;
+  Console console(backend);
+  CountedWatch watch;
+  watch.dueAtLook = 1;
+  console.StepAsideUntilFirstKey(watch);
+  EXPECT_EQ(console.ReadKey(), "");
+  EXPECT_THROW(console.ShowAndSleepUntilInput(), SteppedAside);
+  EXPECT_EQ(backend.Waits(), 0);
+}
+
 }  // namespace
 }  // namespace halvoren

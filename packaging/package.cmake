@@ -18,7 +18,11 @@ before the time-set target and the login prompt.")
 set(CPACK_DEBIAN_PACKAGE_SECTION admin)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# The architecture comes from `dpkg --print-architecture`, CPack's own default.
+# A cross build's toolchain file names the Debian architecture it builds for; a native build's
+# is `dpkg --print-architecture`, CPack's own default.
+if(HALVOREN_DEB_ARCHITECTURE)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${HALVOREN_DEB_ARCHITECTURE})
+endif()
 
 # What Debian asks of the package beyond the install (the stripped binary, the compressed man
 # page and changelog, the copyright file, the permissions, the time stamps) is made in the

@@ -135,7 +135,8 @@ TEST_P(SynchronizedOutputTest, UpdatesAreWrappedOnlyWhereTheTerminalKnowsTheMode
   EXPECT_EQ(update.find("\x1b[?2026h") != std::string::npos, c.wrapped) << Printable(update);
   EXPECT_EQ(update.find("\x1b[?2026l") != std::string::npos, c.wrapped) << Printable(update);
   ASSERT_TRUE(child.ReadUntil("restored"));
-  EXPECT_EQ(child.Take().find("\x1b[?2026l") != std::string::npos, c.wrapped);
+  // Each update ended its own: kitty warns of an end without a start.
+  EXPECT_EQ(child.Take().find("\x1b[?2026l"), std::string::npos);
   EXPECT_EQ(child.WaitForExit(), 0);
 }
 
@@ -148,6 +149,54 @@ INSTANTIATE_TEST_SUITE_P(Replies, SynchronizedOutputTest,
                            const std::string_view reply = param.param.reply;
                            return "Answered" + std::string(reply.substr(reply.find(';') + 1, 1));
                          });
+
+// The terminal's answer to the question of its cursor shape is no key, and the shape it names is
+// the one handed back, by the program or by a signal's handler; without an answer, the default.
+struct ShapeCase {
+  const char* name;
+  const char* reply;
+  const char* handedBack;
+};
+
+class CursorShapeTest : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(CursorShapeTest, TheShapeReportedIsTheShapeHandedBack) {
+  const ShapeCase c = GetParam();
+  PtyChild child("xterm", BackendRun().Mark("open").EchoKeysUntilQ().Restore().Mark("restored"));
+  ASSERT_TRUE(child.ReadUntil("open"));
+  EXPECT_NE(child.Take().find("\x1bP$q q\x1b\\"), std::string::npos);
+  child.Type(std::string(c.reply) + "q");
+  ASSERT_TRUE(child.ReadUntil("restored"));
+  const std::string end = child.Take();
+  EXPECT_EQ(end.find("key "), end.rfind("key ")) << "the answer read as keys: " << Printable(end);
+  EXPECT_NE(end.find(c.handedBack), std::string::npos) << Printable(end);
+  EXPECT_EQ(child.WaitForExit(), 0);
+}
+
+TEST_P(CursorShapeTest, ASignalHandsBackTheShapeReported) {
+  const ShapeCase c = GetParam();
+  PtyChild child("xterm", BackendRun().Mark("open").EchoKeysUntilQ().WaitForever());
+  ASSERT_TRUE(child.ReadUntil("open"));
+  child.Take();
+  child.Type(std::string(c.reply) + "x");
+  ASSERT_TRUE(child.ReadUntil("key C120 size 25x80"));
+  child.Take();
+  child.Signal(SIGTERM);
+  const int status = child.WaitForExit();
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  const std::string end = child.TakeRest();
+  EXPECT_NE(end.find(c.handedBack), std::string::npos) << Printable(end);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, CursorShapeTest,
+    ::testing::Values(ShapeCase{"SteadyUnderline", "\x1bP1$r4 q\x1b\\", "\x1b[4 q"},
+                      ShapeCase{"SteadyBlockEndedByBel", "\x1bP1$r2 q\x07", "\x1b[2 q"},
+                      ShapeCase{"BlinkingBar", "\x1bP1$r5 q\x1b\\", "\x1b[5 q"},
+                      ShapeCase{"NotKnown", "\x1bP0$r\x1b\\", "\x1b[0 q"},
+                      ShapeCase{"NoAnswer", "", "\x1b[0 q"}),
+    [](const ::testing::TestParamInfo<ShapeCase>& param) { return std::string(param.param.name); });
 
 TEST(KeyboardTerminalBackend, AHangUpSaysSo) {
   PtyChild child("xterm", [] {

@@ -58,7 +58,10 @@ OpenedFile OpenFolder(const std::string& path) {
 }
 
 FileText ReadRegularFile(const char* path, std::size_t mostBytes) {
-  OpenedFile file = OpenRegularFile(AT_FDCWD, path, O_RDONLY);
+  return ReadOpenedFile(OpenRegularFile(AT_FDCWD, path, O_RDONLY), mostBytes);
+}
+
+FileText ReadOpenedFile(const OpenedFile& file, std::size_t mostBytes) {
   if (file.error != 0) return {file.error, ""};
   FileText read;
   char buffer[512];

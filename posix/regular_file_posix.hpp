@@ -48,5 +48,7 @@ OpenedFile OpenFolder(const std::string& path);
 // A regular file read whole, when it holds at most `mostBytes`; a larger one is refused with
 // EFBIG as soon as more is read (what fstat says of its size could change while it is read).
 FileText ReadRegularFile(const char* path, std::size_t mostBytes);
+// The same of a file opened with OpenRegularFile.
+FileText ReadOpenedFile(const OpenedFile& file, std::size_t mostBytes);
 
 }  // namespace halvoren

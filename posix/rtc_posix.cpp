@@ -36,6 +36,28 @@ int PosixRtc::Set(const RtcFields& fields) {
   return error;
 }
 
+int PosixRtc::Read(RtcFields& fields) {
+  const int fd = open(kRtcPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno;
+  rtc_time time{};
+  const int error = ioctl(fd, RTC_RD_TIME, &time) == 0 ? 0 : errno;
+  close(fd);
+  if (error != 0) return error;
+  fields = {time.tm_year + 1900, time.tm_mon + 1, time.tm_mday,
+            time.tm_hour,        time.tm_min,     time.tm_sec};
+  return 0;
+}
+
+int PosixRtc::ReadHealth(unsigned& flags) {
+  const int fd = open(kRtcPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno;
+  unsigned int read = 0;
+  const int error = ioctl(fd, RTC_VL_READ, &read) == 0 ? 0 : errno;
+  close(fd);
+  if (error == 0) flags = read;
+  return error;
+}
+
 FileText PosixAdjtime::Read() {
   return ReadRegularFile(kAdjtimePath, kMostAdjtimeBytes);
 }

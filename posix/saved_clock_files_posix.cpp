@@ -108,15 +108,19 @@ int PosixSavedClockFiles::Replace(const std::string& path, std::string_view text
       static_cast<std::size_t>(old.file.status.st_size) == text.size()) {
     return OverwriteInPlace(old.folder.fd.Get(), old.name, text);
   }
-  const int folder = old.folder.fd.Get();
-  const std::string newName = NewFileName(old.name);
+  return ReplaceThroughNewFile(old.folder.fd.Get(), old.name, old.file.status, text);
+}
+
+int PosixSavedClockFiles::ReplaceThroughNewFile(int folder, const std::string& name,
+                                                const struct stat& old, std::string_view text) {
+  const std::string newName = NewFileName(name);
   FileDescriptor made(
       openat(folder, newName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!made.IsOpen()) return errno;
-  int error = WriteNewFile(made.Get(), old.file.status, text);
+  int error = WriteNewFile(made.Get(), old, text);
   if (const int closed = made.Close(); error == 0) error = closed;
   if (error == 0 && beforeRename_) beforeRename_();
-  if (error == 0 && renameat(folder, newName.c_str(), folder, old.name.c_str()) != 0) {
+  if (error == 0 && renameat(folder, newName.c_str(), folder, name.c_str()) != 0) {
     error = errno;
   }
   if (error != 0) {
@@ -124,6 +128,30 @@ int PosixSavedClockFiles::Replace(const std::string& path, std::string_view text
     return error;
   }
   return fsync(folder) == 0 ? 0 : errno;
+}
+
+int PosixSavedClockFiles::Make(const std::string& path, std::string_view text) {
+  FileInFolder old = OpenInFolder(path);
+  if (old.error != ENOENT || !old.folder.fd.IsOpen()) {
+    return old.error != 0 ? old.error : Replace(path, text);
+  }
+  struct stat own {};
+  own.st_uid = geteuid();
+  own.st_gid = getegid();
+  own.st_mode = 0644;
+  return ReplaceThroughNewFile(old.folder.fd.Get(), old.name, own, text);
+}
+
+FileText PosixSavedClockFiles::Read(const std::string& path, std::size_t mostBytes) {
+  const FileInFolder opened = OpenInFolder(path);
+  if (opened.error != 0) return {opened.error, ""};
+  return ReadOpenedFile(opened.file, mostBytes);
+}
+
+int PosixSavedClockFiles::ModificationTime(const std::string& path, std::timespec& time) {
+  const FileInFolder opened = OpenInFolder(path);
+  if (opened.error == 0) time = opened.file.status.st_mtim;
+  return opened.error;
 }
 
 int PosixSavedClockFiles::SetModificationTime(const std::string& path, const std::timespec& time) {

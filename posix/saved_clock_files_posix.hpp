@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -25,8 +27,16 @@ class PosixSavedClockFiles : public SavedClockFiles {
   int Look(const std::string& path) override;
   int Replace(const std::string& path, std::string_view text) override;
   int SetModificationTime(const std::string& path, const std::timespec& time) override;
+  // A file made is the process's own, mode 0644, through the same new file and rename.
+  int Make(const std::string& path, std::string_view text) override;
+  FileText Read(const std::string& path, std::size_t mostBytes) override;
+  int ModificationTime(const std::string& path, std::timespec& time) override;
 
  private:
+  // The text in a new file beside the old one, which then takes its place.
+  int ReplaceThroughNewFile(int folder, const std::string& name, const struct stat& old,
+                            std::string_view text);
+
   std::function<void()> beforeRename_;
 };
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "posix/proc_stat_posix.hpp"
+#include "posix/signal_line_posix.hpp"
 #include "posix/speaker_posix.hpp"
 
 namespace halvoren {
@@ -84,17 +85,17 @@ void Wake() {
   }
 }
 
-long NanosecondsSince(const timespec& start) {
+long long NanosecondsSince(const timespec& start) {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return (now.tv_sec - start.tv_sec) * 1'000'000'000L + (now.tv_nsec - start.tv_nsec);
+  return (now.tv_sec - start.tv_sec) * 1'000'000'000LL + (now.tv_nsec - start.tv_nsec);
 }
 
 // A terminal whose output is stopped (Scroll Lock, tcflow) or whose reader has stopped (a frozen
 // ssh session) must not keep the process from ending: the reset goes out through the program's
 // own non-blocking descriptor as far as the terminal takes it within the time, and what does not
 // fit is lost. Without such a descriptor it goes out only if the terminal has room at once.
-void WriteResetWithin(long nanoseconds) {
+void WriteResetWithin(long long nanoseconds) {
   const char* bytes = emergency.reset;
   std::size_t left = emergency.resetLength;
   if (emergency.writeFd < 0) {
@@ -115,7 +116,7 @@ void WriteResetWithin(long nanoseconds) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) return;
-    const long waited = NanosecondsSince(start);
+    const long long waited = NanosecondsSince(start);
     if (waited >= nanoseconds) return;
     pollfd p{emergency.writeFd, POLLOUT, 0};
     poll(&p, 1, static_cast<int>((nanoseconds - waited) / 1'000'000 + 1));
@@ -174,6 +175,7 @@ void OnEndingSignal(int signal) {
     return;
   }
   RestoreInHandler();
+  SendSignalLine(signal);
   RaiseWithDefaultAction(signal);
   errno = savedErrno;  // only for a signal whose default action does not end the process
 }

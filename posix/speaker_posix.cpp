@@ -26,15 +26,17 @@ Speaker::Speaker(int fd) : fd_(fd), onConsole_(IsVirtualConsole(fd)) {}
 bool Speaker::StartTone(int frequency, std::chrono::microseconds length) {
   if (frequency <= 0) return true;  // a silent tone: nothing to sound, nothing to fall back to
   if (!onConsole_) return false;
-  const long milliseconds =
-      std::clamp<long>(static_cast<long>((length.count() + 500) / 1000), 1, kMost16Bits);
-  const long divisor = std::clamp<long>(kTimerRate / frequency, 1, kMost16Bits);
-  const unsigned long argument =
-      (static_cast<unsigned long>(milliseconds) << 16) | static_cast<unsigned long>(divisor);
-  if (ioctl(fd_, KDMKTONE, argument) == 0) return true;
+  if (ioctl(fd_, KDMKTONE, ToneArgument(frequency, length)) == 0) return true;
   // EPERM (not our controlling console), ENOTTY: it will not work next time either.
   onConsole_ = false;
   return false;
+}
+
+unsigned long ToneArgument(int frequency, std::chrono::microseconds length) {
+  const long milliseconds =
+      std::clamp<long>(static_cast<long>((length.count() + 500) / 1000), 1, kMost16Bits);
+  const long divisor = std::clamp<long>(kTimerRate / std::max(frequency, 1), 1, kMost16Bits);
+  return (static_cast<unsigned long>(milliseconds) << 16) | static_cast<unsigned long>(divisor);
 }
 
 void Speaker::Stop() {

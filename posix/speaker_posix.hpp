@@ -23,6 +23,10 @@ class Speaker {
   bool onConsole_;
 };
 
+// The argument KDMKTONE takes for a tone: its length in milliseconds (rounded, at least 1) in
+// the high 16 bits and the timer's divisor for the frequency in the low 16.
+unsigned long ToneArgument(int frequency, std::chrono::microseconds length);
+
 // Silences the console speaker with async-signal-safe calls only.
 void SilenceConsoleSpeaker(int fd);
 

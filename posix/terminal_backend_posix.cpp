@@ -9,7 +9,6 @@
 #include <cstring>
 #include <utility>
 
-#include "console/refusal_tone.hpp"
 #include "posix/keyboard_terminal_backend_posix.hpp"
 #include "posix/redirected_stream_backend_posix.hpp"
 #include "text/failure.hpp"
@@ -54,7 +53,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open() {
   Tty tty = Tty::Open();
   const char* term = std::getenv("TERM");
   const std::string_view termName = term != nullptr ? term : "";
-  const TerminalTraits traits = TraitsForTerm(termName, LocaleIsUtf8());
+  const TerminalTraits traits = TraitsForTerm(termName, LocaleIsUtf8(), std::getenv("COLORTERM"));
   const TakeOverModes modes = TakeOverModesForTerm(termName);
   if (tty.Redirected()) return RedirectedStreamBackend::Open(std::move(tty), traits, modes);
   return KeyboardTerminalBackend::Open(std::move(tty), traits, modes);
@@ -190,7 +189,10 @@ bool TerminalBackend::ReadSome(std::size_t most) {
 }
 
 void TerminalBackend::SoundDueRefusal() {
-  if (keys_.TakeToneDue()) StartTone(kRefusalFrequency, RefusalToneLength());
+  if (keys_.TakeToneDue()) {
+    const DroppedKeysTone tone;
+    StartTone(tone.frequency, tone.length);
+  }
 }
 
 void TerminalBackend::TakeTerminalReplies() {
@@ -198,6 +200,12 @@ void TerminalBackend::TakeTerminalReplies() {
     if (!SaysSynchronizedOutputIsKnown(*report) || renderer_.Traits().synchronizedOutput) continue;
     renderer_.EnableSynchronizedOutput();
     ArmEmergencyRestore();  // the emergency reset now ends a synchronized update cut short
+  }
+  while (const auto report = keys_.TakeSettingReport()) {
+    const std::optional<int> shape = CursorShapeReported(*report);
+    if (!shape || restored_) continue;
+    takeOverModes_.cursorShapeAtHandBack = *shape;
+    ArmEmergencyRestore();  // a signal too hands back the shape the terminal had
   }
 }
 
@@ -226,15 +234,18 @@ void TerminalBackend::SleepUntilInput(std::optional<TimePoint> deadline) {
     timespec timeout{};
     if (wakeAt) timeout = ToTimespec(*wakeAt - Now());
 
-    pollfd fds[3] = {{tty_.InputFd(), POLLIN, 0},
+    pollfd fds[4] = {{tty_.InputFd(), POLLIN, 0},
                      {signals_.WakeFd(), POLLIN, 0},
-                     {screenMemory_ ? screenMemory_->WakeFd() : -1, POLLPRI, 0}};
-    const int ready = ppoll(fds, 3, wakeAt ? &timeout : nullptr, nullptr);
+                     {screenMemory_ ? screenMemory_->WakeFd() : -1, POLLPRI, 0},
+                     {synchronization_ ? synchronization_->WakeFd() : -1, POLLIN, 0}};
+    const int ready = ppoll(fds, 4, wakeAt ? &timeout : nullptr, nullptr);
     if (ready < 0) {
       if (errno == EINTR) continue;
       throw FatalFailure(std::string("cannot wait for the terminal: ") + std::strerror(errno));
     }
     if (ready == 0) return;  // the deadline, or the end of an Esc's wait
+    // The console looks at the synchronization watch.
+    if (fds[3].revents != 0) return;
     if (fds[2].revents & (POLLERR | POLLHUP | POLLNVAL)) screenMemory_.reset();
     if (fds[1].revents != 0 || fds[2].revents != 0) continue;  // mended at the top
     if (fds[0].revents != 0) return;

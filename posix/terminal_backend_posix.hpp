@@ -11,6 +11,7 @@
 #include "posix/console_font_posix.hpp"
 #include "posix/signals_posix.hpp"
 #include "posix/speaker_posix.hpp"
+#include "posix/sync_watch_posix.hpp"
 #include "posix/tty_posix.hpp"
 #include "posix/vcs_posix.hpp"
 #include "terminal/key_input.hpp"
@@ -45,6 +46,9 @@ class TerminalBackend : public ConsoleBackend {
   void StartTone(int frequency, std::chrono::microseconds length) override;
   void StopTone() override;
 
+  // The waits for input also end when the watch's descriptor is readable.
+  void WakeAlsoFor(const PosixSynchronizationWatch& watch) { synchronization_ = &watch; }
+
   // Hands the terminal back as it was found; the last screen stays visible. Safe to call more
   // than once; the destructor calls it too.
   void Restore();
@@ -63,8 +67,8 @@ class TerminalBackend : public ConsoleBackend {
   TerminalBackend(Tty tty, TerminalTraits traits, TakeOverModes modes);
 
   // Arms the emergency restore, enters raw mode and sends the setup, asking the terminal about
-  // synchronized output when it can answer; takes the size. Throws FatalFailure when the
-  // terminal does not take raw mode.
+  // synchronized output and its cursor shape when it can answer; takes the size. Throws
+  // FatalFailure when the terminal does not take raw mode.
   void TakeOver(bool askTheTerminal);
   // Watches the virtual console's screen memory, where there is one, to mend what other
   // writers change of the screen.
@@ -113,6 +117,7 @@ class TerminalBackend : public ConsoleBackend {
   bool inputEnded_ = false;
   bool hungUp_ = false;  // nothing more can be written
   bool restored_ = false;
+  const PosixSynchronizationWatch* synchronization_ = nullptr;
 };
 
 }  // namespace halvoren

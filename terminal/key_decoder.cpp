@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "terminal/cp437.hpp"
 #include "terminal/pc_keys.hpp"
@@ -18,12 +20,13 @@ constexpr std::size_t kLongestSequence = 64;
 
 // What one key's worth of bytes means.
 struct Decoded {
-  enum class Kind : std::uint8_t { Nothing, Named, Character, Report };
+  enum class Kind : std::uint8_t { Nothing, Named, Character, Report, SettingReport };
   Kind kind = Kind::Nothing;
   NamedKey key{};
   KeyEvent plain{};  // Character: what the key gives alone
   int modifiers = 0;
   KeyDecoder::ModeReport report{};
+  KeyDecoder::SettingReport setting{};
 };
 
 Decoded Nothing() {
@@ -349,6 +352,21 @@ void KeyDecoder::Timeout() {
   Decode(true);
 }
 
+std::optional<KeyDecoder::SettingReport> ReadSettingReport(std::string_view body) {
+  constexpr std::string_view kValid = "1$r";
+  constexpr std::string_view kInvalid = "0$r";
+  if (body.starts_with(kValid)) return KeyDecoder::SettingReport{true, std::string(body.substr(3))};
+  if (body.starts_with(kInvalid)) return KeyDecoder::SettingReport{false, {}};
+  return std::nullopt;
+}
+
+std::optional<KeyDecoder::SettingReport> KeyDecoder::TakeSettingReport() {
+  if (settingReports_.empty()) return std::nullopt;
+  SettingReport report = std::move(settingReports_.front());
+  settingReports_.pop_front();
+  return report;
+}
+
 std::optional<KeyDecoder::ModeReport> KeyDecoder::TakeModeReport() {
   if (modeReports_.empty()) return std::nullopt;
   const ModeReport report = modeReports_.front();
@@ -435,7 +453,16 @@ StringScan ScanString(std::string_view s, std::size_t from, std::size_t most, bo
 Step DecodeString(std::string_view s, bool timedOut, Skip& skip) {
   const Step typed{2, WithAlt(Character(CharacterKey(static_cast<std::uint8_t>(s[1]))))};
   const StringScan scan = ScanString(s, 2, kLongestSequence, false);
-  if (scan.ending == StringEnding::Found) return {scan.length, Nothing()};
+  if (scan.ending == StringEnding::Found) {
+    const std::size_t terminator = s[scan.length - 1] == kBel ? 1 : 2;
+    const auto setting =
+        s[1] == 'P' ? ReadSettingReport(s.substr(2, scan.length - 2 - terminator)) : std::nullopt;
+    if (!setting) return {scan.length, Nothing()};
+    Decoded answer;
+    answer.kind = Decoded::Kind::SettingReport;
+    answer.setting = *setting;
+    return {scan.length, answer};
+  }
   if (scan.ending == StringEnding::NoString) return typed;
   // Only once the byte after the candidate's last is there: an ESC last among them may be ST's.
   if (s.size() > kLongestSequence) {
@@ -551,6 +578,9 @@ void KeyDecoder::Decode(bool timedOut) {
         break;
       case Decoded::Kind::Report:
         modeReports_.push_back(decoded.report);
+        break;
+      case Decoded::Kind::SettingReport:
+        settingReports_.push_back(decoded.setting);
         break;
     }
   }

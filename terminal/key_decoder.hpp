@@ -33,6 +33,13 @@ class KeyDecoder {
     int value = 0;
     friend bool operator==(const ModeReport&, const ModeReport&) = default;
   };
+  // A terminal's answer to a setting query (DECRQSS): whether it knew the setting, and the
+  // setting as the sequence that sets it, without its CSI ("2 q" for a steady block cursor).
+  struct SettingReport {
+    bool valid = false;
+    std::string setting;
+    friend bool operator==(const SettingReport&, const SettingReport&) = default;
+  };
 
   KeyDecoder() : KeyDecoder(Options{}) {}
   explicit KeyDecoder(Options options);
@@ -47,6 +54,8 @@ class KeyDecoder {
   void Timeout();
   // The oldest mode report that arrived among the keys, if any.
   std::optional<ModeReport> TakeModeReport();
+  // The oldest setting report that arrived among the keys, if any.
+  std::optional<SettingReport> TakeSettingReport();
 
  private:
   void Decode(bool timedOut);
@@ -56,6 +65,11 @@ class KeyDecoder {
   Skip skip_ = Skip::None;
   std::deque<KeyEvent> keys_;
   std::deque<ModeReport> modeReports_;
+  std::deque<SettingReport> settingReports_;
 };
+
+// The setting report that a DCS string's body (between ESC P and its terminator) holds:
+// "1$r" and the setting when the terminal knew it, "0$r" when not; none for any other string.
+std::optional<KeyDecoder::SettingReport> ReadSettingReport(std::string_view body);
 
 }  // namespace halvoren

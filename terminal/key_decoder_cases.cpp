@@ -114,8 +114,11 @@ const std::vector<DecoderCase> kCases = {
     {"\x1b[27;5;97~\x1b[27;3;97~\x1b[27;2;9~\x1b[27;5;13~", {Chr(1), Ext(30), Ext(15), Chr(10)}},
     {"\x1b[97;5u\x1b[13u\x1b[97:65;2u\x1b[27;1;233~", {Chr(1), Chr(13), Chr('A'), Chr(0x82)}},
     {"\x1b[27;5;50~\x1b[127;5u\x1b[57399u", {Ext(3), Chr(127)}},
-    // A terminal's answer to a mode query is no key.
+    // A terminal's answer to a mode query is no key, nor one to a setting query.
     {"\x1b[?2026;2$yq", {Chr('q')}},
+    {"\x1bP1$r2 q\x1b\\a\x1bP0$r\x1b\\b\x1bP1$r4 q\x07"
+     "c",
+     {Chr('a'), Chr('b'), Chr('c')}},
     // Reports nobody asked for: mouse reports (X10 with any three bytes, SGR, urxvt), cursor
     // position reports (no F3 with modifiers), a mode report in the ANSI form.
     {"\x1b[M !!x\x1b[M\x20\xff\x80y\x1b[M\x1b\x1b\x1bz", {Chr('x'), Chr('y'), Chr('z')}},

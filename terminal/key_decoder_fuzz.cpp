@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "terminal/key_decoder.hpp"
@@ -25,6 +26,7 @@ using halvoren::KeyEvent;
 struct Outcome {
   std::vector<KeyEvent> keys;
   std::vector<KeyDecoder::ModeReport> reports;
+  std::vector<KeyDecoder::SettingReport> settings;
   std::size_t keysBeforeTheTimeout = 0;
   bool stillWaiting = false;
   friend bool operator==(const Outcome&, const Outcome&) = default;
@@ -33,6 +35,8 @@ struct Outcome {
 void Take(KeyDecoder& decoder, Outcome& outcome) {
   while (const auto key = decoder.Next()) outcome.keys.push_back(*key);
   while (const auto report = decoder.TakeModeReport()) outcome.reports.push_back(*report);
+  while (auto setting = decoder.TakeSettingReport())
+    outcome.settings.push_back(std::move(*setting));
 }
 
 Outcome Decode(const std::vector<std::string_view>& pieces, KeyDecoder::Options options) {

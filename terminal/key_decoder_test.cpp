@@ -128,5 +128,39 @@ TEST(KeyDecoder, ModeReportsAreKeptApartFromKeys) {
   EXPECT_EQ(decoder.TakeModeReport(), std::nullopt);
 }
 
+TEST(KeyDecoder, SettingReportsAreKeptApartFromKeys) {
+  KeyDecoder decoder;
+  EXPECT_EQ(decoder.TakeSettingReport(), std::nullopt);
+  decoder.Feed("a\x1bP1$r2 ");
+  decoder.Feed("q\x1b");
+  decoder.Feed("\\b\x1bP0$r\x1b\\\x1bP1$r0m\x07");
+  EXPECT_EQ(Drain(decoder), (Keys{Chr('a'), Chr('b')}));
+  EXPECT_EQ(decoder.TakeSettingReport(), (KeyDecoder::SettingReport{true, "2 q"}));
+  EXPECT_EQ(decoder.TakeSettingReport(), (KeyDecoder::SettingReport{false, ""}));
+  EXPECT_EQ(decoder.TakeSettingReport(), (KeyDecoder::SettingReport{true, "0m"}));
+  EXPECT_EQ(decoder.TakeSettingReport(), std::nullopt);
+  EXPECT_EQ(decoder.TakeModeReport(), std::nullopt);
+}
+
+// DECRPSS: "1$r" and the setting for a setting the terminal knows, "0$r" for one it does not;
+// any other DCS string is no answer.
+TEST(ReadSettingReport, ReadsTheValidityAndTheSetting) {
+  using Report = KeyDecoder::SettingReport;
+  const struct {
+    std::string_view body;
+    std::optional<Report> report;
+  } cases[] = {
+      {"1$r2 q", Report{true, "2 q"}}, {"1$r1 q", Report{true, "1 q"}},
+      {"1$r q", Report{true, " q"}},   {"1$r", Report{true, ""}},
+      {"0$r", Report{false, ""}},      {"0$r2 q", Report{false, ""}},
+      {"2$r2 q", std::nullopt},        {"1$s2 q", std::nullopt},
+      {"$r2 q", std::nullopt},         {"", std::nullopt},
+      {">|xterm(379)", std::nullopt},  {"1+r544e", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadSettingReport(c.body), c.report) << Printable(std::string(c.body));
+  }
+}
+
 }  // namespace
 }  // namespace halvoren

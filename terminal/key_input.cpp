@@ -4,6 +4,7 @@ namespace halvoren {
 
 void KeyInput::Feed(std::string_view bytes, TimePoint at) {
   if (bytes.empty()) return;
+  if (at - lastByteAt_ >= kBurstPause) typeAhead_.EndBurst();
   decoder_.Feed(bytes);
   lastByteAt_ = at;
   TakeDecodedKeys(at);

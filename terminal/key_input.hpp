@@ -13,6 +13,9 @@ namespace halvoren {
 // How long the rest of a sequence may take after an Esc before the Esc counts as the key.
 // Inside tmux the real Esc arrives only after tmux's own escape-time; keep this above it.
 inline constexpr std::chrono::milliseconds kEscapeTimeout{100};
+// A pause this long in the input ends a burst of keys: a paste or a key held down comes faster
+// than this, however the kernel cuts it into reads.
+inline constexpr std::chrono::milliseconds kBurstPause{100};
 
 // A terminal's input on its way to the program: the bytes decoded into keys, the keys typed
 // ahead, an Esc that waits for the rest of its sequence until the wait runs out, and the
@@ -39,6 +42,10 @@ class KeyInput {
   bool TakeToneDue() { return typeAhead_.TakeToneDue(); }
   // The oldest answer to a mode query that arrived among the keys, if any.
   std::optional<KeyDecoder::ModeReport> TakeModeReport() { return decoder_.TakeModeReport(); }
+  // The oldest answer to a setting query that arrived among the keys, if any.
+  std::optional<KeyDecoder::SettingReport> TakeSettingReport() {
+    return decoder_.TakeSettingReport();
+  }
 
  private:
   // Moves the keys the decoder has into the type-ahead.

@@ -47,15 +47,25 @@ Glyph NarrowGlyphOf(std::uint8_t code) {
   return glyph;
 }
 
-int ForegroundSgr(int pc) {
-  return (pc < 8 ? 30 : 90) + AnsiColourOfPc(pc & 7);
-}
-int BackgroundSgr(int pc) {
-  return 40 + AnsiColourOfPc(pc & 7);
-}
-
 void AppendNumber(std::string& out, int n) {
   out += std::to_string(n);
+}
+
+// The parameters of SGR for a colour: a palette number, or (38 or 48) 2 and the red, green and
+// blue of the PC's own palette, which show the same whatever the terminal's theme.
+void AppendColour(std::string& parts, int pc, bool foreground, bool direct) {
+  if (!parts.empty()) parts += ';';
+  if (!direct) {
+    AppendNumber(parts, (foreground ? (pc < 8 ? 30 : 90) : 40) + AnsiColourOfPc(pc & 7));
+    return;
+  }
+  const Rgb rgb = kPcPalette[static_cast<std::size_t>(pc)];
+  parts += foreground ? "38;2;" : "48;2;";
+  AppendNumber(parts, rgb.red);
+  parts += ';';
+  AppendNumber(parts, rgb.green);
+  parts += ';';
+  AppendNumber(parts, rgb.blue);
 }
 
 // CSI n letter, leaving out n when it is 1 (the default).
@@ -107,49 +117,15 @@ bool CursorShows(const Snapshot& snapshot) {
 constexpr char kShiftOut = '\x0e';  // SO: G1 into use
 constexpr char kShiftIn = '\x0f';   // SI: G0 back
 
-// Joins the words of a size, so that "80 x 24" never breaks across lines.
-constexpr char kUnbreakableSpace = '\x1f';
-
-std::string SizeText(int columns, int rows) {
-  return std::to_string(columns) + kUnbreakableSpace + 'x' + kUnbreakableSpace +
-         std::to_string(rows);
-}
-
-// Words in lines of at most `columns` characters, no more lines than `rows`, joined with CR LF
-// (output processing is off, so a bare LF would not return the carriage).
-std::string WrapWords(std::string_view text, int rows, int columns) {
-  std::string out;
-  std::size_t lineLength = 0;
-  int line = 1;
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find(' '), text.size());
-    const std::string_view word = text.substr(0, end);
-    text.remove_prefix(std::min(end + 1, text.size()));
-    if (lineLength > 0 && lineLength + 1 + word.size() > static_cast<std::size_t>(columns)) {
-      if (++line > rows) break;
-      out += "\r\n";
-      lineLength = 0;
-    }
-    if (lineLength > 0) {
-      out += ' ';
-      ++lineLength;
-    }
-    for (char c : word) out += c == kUnbreakableSpace ? ' ' : c;  // cut at the right edge
-    lineLength += word.size();
-  }
-  return out;
-}
-
-}  // namespace
-
-std::string SizeNoticeLines(int rows, int columns) {
-  const std::string text = "Halvoren needs a terminal of at least " +
-                           SizeText(kLeastColumns, kLeastRows) + "; this one is " +
-                           SizeText(columns, rows) + ".";
-  return WrapWords(text, std::max(rows, 1), std::max(columns, 1));
-}
-
-namespace {
+// What another writer may have left that changes where and how the cells after it are drawn,
+// put back as the take-over left it: the normal screen (leaving the alternate one also restores
+// a saved cursor, with its origin mode and character sets, so it comes first), origin mode,
+// reverse video and autowrap off, insert mode off, the scroll region the whole screen, G0 ASCII
+// and shifted in. Colours follow with the first cell. The VT100, the VT220, the Linux console
+// and GNU screen know or ignore each of them; each mode goes alone, as not every terminal reads
+// more than one mode in one sequence.
+constexpr std::string_view kModesReset =
+    "\x1b[?1049l\x1b[?6l\x1b[?5l\x1b[?7l\x1b[4l\x1b[r\x1b(B\x0f";
 
 // Where a write leaves the cursor. Autowrap is off: the last column of the terminal keeps it.
 int ColumnAfterWriting(int column, int terminalColumns) {
@@ -174,6 +150,7 @@ class Renderer::UpdateWriter {
     renderer_.at_.reset();
     renderer_.pen_.reset();
     renderer_.shiftedOut_.reset();
+    if (!shown_ || renderer_.damaged_) ResetModes();
     if (!shown_) Clear();
     if (!CursorOnTerminal() && renderer_.cursorShown_ != false) {
       out_ += "\x1b[?25l";
@@ -190,15 +167,20 @@ class Renderer::UpdateWriter {
   }
 
  private:
-  // The terminal's contents are unknown. G0 goes back to ASCII and shifted in, whatever an
-  // earlier program left. Where erasing fills with the background, one erase in the colours
-  // of the last clear paints every blank of that colour, beyond the screen as well; the cells
-  // that differ from it follow. Elsewhere the erase is in default colours and every cell
-  // follows.
-  void Clear() {
-    out_ += "\x1b(B";
-    out_ += kShiftIn;
+  // A repaint or a mend: whatever another writer left, the cells go where and as they should.
+  // A restored cursor may bring back another visibility and shape: both are sent again.
+  void ResetModes() {
+    out_ += kModesReset;
     renderer_.shiftedOut_ = false;
+    renderer_.cursorShown_.reset();
+    renderer_.cursorShape_.reset();
+  }
+
+  // The terminal's contents are unknown. Where erasing fills with the background, one erase in
+  // the colours of the last clear paints every blank of that colour, beyond the screen as well;
+  // the cells that differ from it follow. Elsewhere the erase is in default colours and every
+  // cell follows.
+  void Clear() {
     if (!renderer_.traits_.backColorErase) {
       out_ += "\x1b[0m\x1b[2J";
       return;
@@ -331,18 +313,23 @@ class Renderer::UpdateWriter {
     const int foreground = ForegroundOf(want.attribute);
     const int background = BackgroundOf(want.attribute);
     const bool blink = BlinkOf(want.attribute);
+    const bool direct = renderer_.traits_.directColour;
     if (!pen) {
       add(0);  // the terminal's attributes are unknown: start from nothing
-      add(ForegroundSgr(foreground));
-      add(BackgroundSgr(background));
+      AppendColour(parts, foreground, true, direct);
+      AppendColour(parts, background, false, direct);
       if (blink) add(5);
       if (want.reverse) add(7);
     } else {
       // The Linux console reads 90-97 as bold and the colour, and keeps the bold through a
       // later 30-37: a normal colour after a bright one ends the bold first.
-      if (ForegroundOf(pen->attribute) >= 8 && foreground < 8) add(22);
-      if (ForegroundOf(pen->attribute) != foreground) add(ForegroundSgr(foreground));
-      if (BackgroundOf(pen->attribute) != background) add(BackgroundSgr(background));
+      if (!direct && ForegroundOf(pen->attribute) >= 8 && foreground < 8) add(22);
+      if (ForegroundOf(pen->attribute) != foreground) {
+        AppendColour(parts, foreground, true, direct);
+      }
+      if (BackgroundOf(pen->attribute) != background) {
+        AppendColour(parts, background, false, direct);
+      }
       if (BlinkOf(pen->attribute) != blink) add(blink ? 5 : 25);
       if (pen->reverse != want.reverse) add(want.reverse ? 7 : 27);
     }
@@ -515,7 +502,8 @@ std::string Renderer::RenderNotice() {
   noticeShown_ = true;
   cursorShown_ = false;
   shiftedOut_ = false;
-  std::string out = "\x1b[0m\x1b[2J\x1b(B\x0f\x1b[?25l\x1b[H" + SizeNoticeLines(rows_, columns_);
+  std::string out =
+      std::string(kModesReset) + "\x1b[0m\x1b[2J\x1b[?25l\x1b[H" + SizeNoticeLines(rows_, columns_);
   if (traits_.synchronizedOutput) out = "\x1b[?2026h" + out + "\x1b[?2026l";
   return out;
 }

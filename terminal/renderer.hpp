@@ -5,15 +5,9 @@
 #include <string>
 
 #include "console/snapshot.hpp"
+#include "terminal/size_notice.hpp"
 
 namespace halvoren {
-
-// The smallest terminal that shows the screen: 80 x 24 leaves out row 25.
-inline constexpr int kLeastRows = 24;
-inline constexpr int kLeastColumns = 80;
-
-// The words a terminal too small for the screen shows, wrapped to its width.
-std::string SizeNoticeLines(int rows, int columns);
 
 // What the renderer needs to know of the terminal it draws on.
 struct TerminalTraits {
@@ -21,6 +15,7 @@ struct TerminalTraits {
   bool utf8 = true;                 // glyphs as UTF-8, else DEC line drawing and ASCII
   bool backColorErase = true;       // erasing fills with the current background (not on screen)
   bool synchronizedOutput = false;  // wrap each update in mode 2026
+  bool directColour = false;        // colours as their red, green and blue, not palette numbers
   CursorStyle cursorStyle = CursorStyle::Decscusr;
 };
 

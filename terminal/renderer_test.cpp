@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "terminal/pc_colours.hpp"
 #include "terminal/reading_screen.hpp"
 #include "terminal/snapshot_editor.hpp"
 #include "tests/support/printable_bytes.hpp"
@@ -45,24 +46,28 @@ std::string AfterBase(const Snapshot& next, TerminalTraits traits = {},
 
 using testing::Printable;
 
+// Every repaint and every mend opens with these: the normal screen; origin mode, reverse
+// video and autowrap off; insert mode off; the whole screen to scroll; G0 ASCII, shifted in.
+const std::string kModesReset = "\x1b[?1049l\x1b[?6l\x1b[?5l\x1b[?7l\x1b[4l\x1b[r\x1b(B\x0f";
+
 // Every update opens with these: the full colours of the first cell it writes.
 const std::string kGreyPen = "\x1b[0;37;40m";
 const std::string kCyanPen = "\x1b[0;36;44m";
 
 TEST(Renderer, FirstUpdateClearsOnceInTheScreenColoursThenPaintsWhatDiffers) {
-  // G0 back to ASCII and shifted in; one erase in the colours of the last clear; then only
-  // the cells that differ from a blank of those colours.
+  // The modes put back; one erase in the colours of the last clear; then only the cells that
+  // differ from a blank of those colours.
   Snapshot snapshot = BlankSnapshot(kCyanOnBlue);
   Put(snapshot, 3, 5, "ab", kCyanOnBlue);
   Put(snapshot, 3, 7, "c", MakeAttribute(14, 1, false));
   Put(snapshot, 9, 1, " ", kGrey);  // a blank of another colour
   Renderer renderer({});
   EXPECT_EQ(Printable(renderer.Render(snapshot)),
-            Printable("\x1b(B\x0f" + kCyanPen + "\x1b[2J\x1b[?25l\x1b[3;5Hab\x1b[93mc\x1b[9H" +
+            Printable(kModesReset + kCyanPen + "\x1b[2J\x1b[?25l\x1b[3;5Hab\x1b[93mc\x1b[9H" +
                       "\x1b[22;37;40m "));
 
   // Without back colour erase every blank is a space written in its colours.
-  std::string spaces = "\x1b(B\x0f\x1b[0m\x1b[2J\x1b[?25l";
+  std::string spaces = kModesReset + "\x1b[0m\x1b[2J\x1b[?25l";
   for (int row = 1; row <= kRows; ++row) {
     spaces += row == 1 ? "\x1b[H" + kGreyPen : "\x1b[" + std::to_string(row) + "H";
     spaces += std::string(kColumns, ' ');
@@ -105,6 +110,55 @@ TEST(Renderer, RenderAgainDrawsTheLastSnapshotWholeAsIfNew) {
   renderer.SetTerminalSize(25, 80);
   Renderer freshAgain({});
   EXPECT_EQ(Printable(renderer.RenderAgain()), Printable(freshAgain.Render(snapshot)));
+}
+
+std::uint32_t RgbOfPc(int pc) {
+  const Rgb rgb = kPcPalette[static_cast<std::size_t>(pc)];
+  return (std::uint32_t{rgb.red} << 16) | (std::uint32_t{rgb.green} << 8) | rgb.blue;
+}
+
+// Where the terminal takes direct colours every colour goes out as the PC's own red, green and
+// blue, so the screen shows the PC's contrast whatever palette the terminal's theme has.
+TEST(Renderer, DirectColoursAreThePcsOwn) {
+  const TerminalTraits direct{.directColour = true};
+  Snapshot snapshot = BlankSnapshot(kCyanOnBlue);
+  for (int pc = 0; pc < 16; ++pc) Put(snapshot, 2, 1 + pc, "x", MakeAttribute(pc, pc % 8, false));
+  Put(snapshot, 3, 1, "b", MakeAttribute(14, 1, true));
+  Renderer renderer(direct);
+  testing::VtermScreen screen({kRows, kColumns});
+  screen.Feed(renderer.Render(snapshot));
+  for (int pc = 0; pc < 16; ++pc) {
+    const testing::ScreenCell cell = screen.CellAt(2, 1 + pc);
+    EXPECT_EQ(cell.foreground, testing::kDirectColor) << "PC colour " << pc;
+    EXPECT_EQ(cell.foregroundRgb, RgbOfPc(pc)) << "PC colour " << pc;
+    EXPECT_EQ(cell.background, testing::kDirectColor) << "PC colour " << pc % 8;
+    EXPECT_EQ(cell.backgroundRgb, RgbOfPc(pc % 8)) << "PC colour " << pc % 8;
+    EXPECT_FALSE(cell.bold) << "PC colour " << pc;
+  }
+  const testing::ScreenCell blank = screen.CellAt(25, 80);  // the clear's colours
+  EXPECT_EQ(blank.foregroundRgb, RgbOfPc(3));
+  EXPECT_EQ(blank.backgroundRgb, RgbOfPc(1));
+  EXPECT_TRUE(screen.CellAt(3, 1).blink);
+  EXPECT_EQ(screen.CellAt(3, 1).foregroundRgb, RgbOfPc(14));
+
+  // The update after one cell changed sets only the colour that changed, and a normal colour
+  // after a bright one needs no end of bold.
+  Snapshot next = snapshot;
+  Put(next, 2, 16, "x", MakeAttribute(14, 7, false));
+  Put(next, 2, 17, "y", MakeAttribute(3, 7, false));
+  EXPECT_EQ(Printable(renderer.Render(next)),
+            Printable("\x1b[2;16H\x1b[0;38;2;255;255;85;48;2;170;170;170mx"
+                      "\x1b[38;2;0;170;170my"));
+}
+
+TEST(Renderer, PaletteColoursStayWithoutDirectColour) {
+  Snapshot snapshot = BlankSnapshot(kCyanOnBlue);
+  Put(snapshot, 1, 1, "x", MakeAttribute(14, 1, false));
+  testing::VtermScreen screen({kRows, kColumns});
+  screen.Feed(Renderer({}).Render(snapshot));
+  EXPECT_EQ(screen.CellAt(1, 1).foreground, AnsiColourOfPc(14));
+  EXPECT_EQ(screen.CellAt(1, 1).background, AnsiColourOfPc(1));
+  EXPECT_EQ(screen.CellAt(2, 1).background, AnsiColourOfPc(1));
 }
 
 TEST(Renderer, UnchangedSnapshotGivesNothing) {
@@ -285,7 +339,7 @@ TEST(Renderer, CursorShapeOnlyWhenItChangesAndShows) {
 TEST(Renderer, SynchronizedOutputWrapsEachUpdate) {
   Renderer renderer({.synchronizedOutput = true});
   const std::string first = renderer.Render(BlankSnapshot());
-  EXPECT_EQ(first.substr(0, 11), "\x1b[?2026h\x1b(B");
+  EXPECT_EQ(first.substr(0, 8 + kModesReset.size()), "\x1b[?2026h" + kModesReset);
   EXPECT_EQ(first.substr(first.size() - 8), "\x1b[?2026l");
   Snapshot next = BlankSnapshot();
   Put(next, 12, 40, "A");
@@ -330,6 +384,7 @@ TEST(Renderer, LineDrawingWithoutUtf8) {
 }
 
 TEST(Renderer, DamagedPartsAreDrawnAgainForTheSameSnapshot) {
+  const std::string kShowCursor = "\x1b[?25h\x1b[3 q";  // after the modes, sent again
   Snapshot snapshot = WithCursor(BlankSnapshot(kCyanOnBlue), 6, 53);
   Put(snapshot, 6, 51, "12", kCyanOnBlue);
   struct Case {
@@ -340,9 +395,12 @@ TEST(Renderer, DamagedPartsAreDrawnAgainForTheSameSnapshot) {
   };
   const Case cases[] = {
       {"nothing", {}, false, ""},
-      {"a cell", {{6, 52}}, false, "\x1b[6;52H" + kCyanPen + "2"},
-      {"cells apart", {{1, 1}, {6, 51}}, false, "\x1b[H" + kCyanPen + " \x1b[6;51H12"},
-      {"the cursor", {}, true, "\x1b[6;53H"},
+      {"a cell", {{6, 52}}, false, kModesReset + "\x1b[6;52H" + kCyanPen + "2" + kShowCursor},
+      {"cells apart",
+       {{1, 1}, {6, 51}},
+       false,
+       kModesReset + "\x1b[H" + kCyanPen + " \x1b[6;51H12" + kShowCursor},
+      {"the cursor", {}, true, kModesReset + "\x1b[6;53H" + kShowCursor},
   };
   for (const Case& c : cases) {
     Renderer renderer({});
@@ -486,7 +544,7 @@ TEST(RendererOnOtherSizes, ATooSmallTerminalShowsTheNoticeOnceThenTheScreenWhenL
   Renderer renderer({.synchronizedOutput = true});
   renderer.SetTerminalSize(20, 79);
   EXPECT_EQ(Printable(renderer.Render(snapshot)),
-            Printable("\x1b[?2026h\x1b[0m\x1b[2J\x1b(B\x0f\x1b[?25l\x1b[H"
+            Printable("\x1b[?2026h" + kModesReset + "\x1b[0m\x1b[2J\x1b[?25l\x1b[H" +
                       "Halvoren needs a terminal of at least 80 x 24; this one is 79 x 20."
                       "\x1b[?2026l"));
   Put(snapshot, 6, 51, "12", kCyanOnBlue);
@@ -499,25 +557,6 @@ TEST(RendererOnOtherSizes, ATooSmallTerminalShowsTheNoticeOnceThenTheScreenWhenL
   renderer.SetTerminalSize(25, 80);
   Renderer fresh({.synchronizedOutput = true});
   EXPECT_EQ(Printable(renderer.Render(snapshot)), Printable(fresh.Render(snapshot)));
-}
-
-TEST(RendererOnOtherSizes, TheNoticeWrapsItsWordsToANarrowTerminal) {
-  struct Case {
-    int rows, columns;
-    std::string lines;
-  };
-  const Case cases[] = {
-      {24, 79, "Halvoren needs a terminal of at least 80 x 24; this one is 79 x 24."},
-      {10, 40, "Halvoren needs a terminal of at least\r\n80 x 24; this one is 40 x 10."},
-      {10, 20, "Halvoren needs a\r\nterminal of at least\r\n80 x 24; this one is\r\n20 x 10."},
-      // No more lines than the terminal has rows, so that nothing scrolls.
-      {2, 20, "Halvoren needs a\r\nterminal of at least"},
-      {1, 8, "Halvoren"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Printable(SizeNoticeLines(c.rows, c.columns)), Printable(c.lines))
-        << c.rows << "x" << c.columns;
-  }
 }
 
 using testing::ReadingScreen;
@@ -576,6 +615,71 @@ TEST(Renderer, EveryTerminalShowsEverySnapshotExactlyWhateverOthersLeftBehind) {
           if (editor.Pick(0, 2) == 0) terminal.Write(ForeignStateChange(editor, traits, rows));
         }
       }
+    }
+  }
+}
+
+// Modes another writer may set that change where and how later text goes: each, with text of
+// its own after it, spoils the screen; the repaint after it shows the snapshot exactly, on the
+// normal screen and not in reverse video, and so does the update after that.
+TEST(Renderer, ARepaintShowsTheScreenExactlyWhateverModesAnotherWriterLeft) {
+  const struct {
+    const char* what;
+    const char* bytes;
+  } foreign[] = {
+      {"a scroll region with origin mode", "\x1b[5;10r\x1b[?6h"},
+      {"reverse video", "\x1b[?5h"},
+      {"insert mode", "\x1b[4h"},
+      {"G0 line drawing", "\x1b(0"},
+      {"G1 line drawing shifted out", "\x1b)0\x0e"},
+      {"G1 ASCII shifted out", "\x1b)B\x0e"},
+      {"autowrap on", "\x1b[?7h"},
+      {"autowrap off", "\x1b[?7l"},
+      {"the alternate screen", "\x1b[?1049h"},
+      {"the alternate screen left", "\x1b[?1049h\x1b[?1049l"},
+      {"the alternate screen, mode 47", "\x1b[?47h"},
+      {"a full reset",
+       "\x1b"
+       "c"},
+      {"the screen alignment pattern", "\x1b#8"},
+      {"a cursor saved in other colours and modes",
+       "\x1b[1;7;31m\x1b[3;9r\x1b[?6h\x1b"
+       "7\x1b[0m"},
+      {"a cursor saved, then the alternate screen",
+       "\x1b[7;31m\x1b(0\x1b"
+       "7\x1b[m\x1b[?1049h"},
+      {"all of them", "\x1b[?1049h\x1b[5;10r\x1b[?6h\x1b[?5h\x1b[4h\x1b(0\x1b)0\x0e\x1b[?7h"},
+  };
+  const TerminalTraits variants[] = {{}, {.utf8 = false}, {.backColorErase = false}};
+  for (const TerminalTraits& traits : variants) {
+    for (const auto& f : foreign) {
+      SCOPED_TRACE(::testing::Message()
+                   << f.what << ", utf8 " << traits.utf8 << " bce " << traits.backColorErase);
+      ReadingScreen terminal(testing::kReadings[0], traits, kRows, kColumns);
+      Renderer renderer(traits);
+      SnapshotEditor editor(20260309);
+      Snapshot snapshot = BlankSnapshot(kCyanOnBlue);
+      for (int n = 0; n < 30; ++n) editor.Edit(snapshot);
+      Put(snapshot, 8, 10, "0123456789", kCyanOnBlue);
+      snapshot = WithCursor(snapshot, 6, 51);
+      terminal.Write(renderer.Render(snapshot));
+      ASSERT_TRUE(ScreenShows(terminal.screen, snapshot, traits, testing::kReadings[0].table));
+
+      terminal.Write(std::string(f.bytes) + "\x1b[2;2Hforeign text\r\nand more ll qq\x1b[K");
+      terminal.Write(renderer.RenderAgain());
+      EXPECT_TRUE(
+          ScreenShows(terminal.screen, snapshot, traits, testing::kReadings[0].table, false));
+      EXPECT_FALSE(terminal.screen.AlternateScreen());
+      EXPECT_FALSE(terminal.screen.ReverseScreen());
+
+      // One cell in the middle of a row changed: it replaces the cell, it pushes nothing on.
+      Put(snapshot, 8, 12, "X", kCyanOnBlue);
+      snapshot = WithCursor(snapshot, 11, 80);
+      Put(snapshot, 25, 70, "end of row", MakeAttribute(14, 4, false));
+      terminal.Write(renderer.Render(snapshot));
+      EXPECT_TRUE(
+          ScreenShows(terminal.screen, snapshot, traits, testing::kReadings[0].table, false))
+          << "the update after it";
     }
   }
 }

@@ -12,10 +12,10 @@ constexpr std::string_view kMetaSendsEscapeRestore = "\x1b[?1036r";
 constexpr std::string_view kCursorHidden = "\x1b[?25l";
 constexpr std::string_view kCursorShown = "\x1b[?25h";
 constexpr std::string_view kAskSynchronizedOutput = "\x1b[?2026$p";
+constexpr std::string_view kAskCursorShape = "\x1bP$q q\x1b\\";
 constexpr std::string_view kSynchronizedOutputEnd = "\x1b[?2026l";
 constexpr std::string_view kColoursDefault = "\x1b[0m";
 constexpr std::string_view kCharacterSetsDefault = "\x0f\x1b)B";
-constexpr std::string_view kCursorShapeDefault = "\x1b[0 q";
 constexpr std::string_view kLinuxCursorShapeDefault = "\x1b[?0c";
 // Mouse reports: X10, normal, button-event and any-event tracking, and the SGR and urxvt forms.
 constexpr std::string_view kMouseReportsOff =
@@ -23,11 +23,23 @@ constexpr std::string_view kMouseReportsOff =
 // Cursor keys and keypad in their application forms (DECCKM, DECKPAM), and back.
 constexpr std::string_view kKeypadTransmitOn = "\x1b[?1h\x1b=";
 constexpr std::string_view kKeypadTransmitOff = "\x1b[?1l\x1b>";
-// White, which shows on blue and on cyan.
-constexpr std::string_view kCursorColourSet = "\x1b]12;rgb:ff/ff/ff\x1b\\";
-constexpr std::string_view kCursorColourReset = "\x1b]112\x1b\\";
+// Yellow, which shows on blue and on cyan. Not white: xterm draws a cursor of its window's
+// background colour (white by default) in its foreground colour, black.
+constexpr std::string_view kCursorColourSet = "\x1b]12;rgb:ff/ff/55\x1b\\";
+// With the ';': mlterm takes what follows a bare "112" for the colour, up to a later string end.
+// With BEL: urxvt, which does not know it, shows the backslash of ST.
+constexpr std::string_view kCursorColourReset = "\x1b]112;\x07";
+constexpr std::string_view kUrxvtStockCursorColour = "\x1b]12;rgb:00/00/00\x07";
+constexpr std::string_view kMltermCursorColourSet = "\x1b]5379;cursor_bg_color=#ffff55\x07";
+constexpr std::string_view kMltermCursorColourReset = "\x1b]5379;cursor_bg_color=\x07";
 // Cancels a sequence that a signal cut in the middle, so that the reset after it is read whole.
 constexpr std::string_view kCancelSequence = "\x18";
+
+// The cursor shapes DECSCUSR knows, and the end of its sequence after the number.
+constexpr int kLastCursorShape = 6;
+constexpr std::string_view kCursorShapeFinal = " q";
+// urxvt's own cursor, a steady block.
+constexpr int kSteadyBlock = 2;
 
 // The synchronized-output mode and the answers that say the terminal knows it.
 constexpr int kSynchronizedOutputMode = 2026;
@@ -68,16 +80,31 @@ bool LocaleNamesUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
   return SameLetters(codeset, "UTF-8") || SameLetters(codeset, "utf8");
 }
 
-TerminalTraits TraitsForTerm(std::string_view term, bool utf8) {
+namespace {
+
+// The terminals that say, by COLORTERM or by their own TERM (for an ssh session that did not
+// pass COLORTERM on), that they take colours as red, green and blue.
+bool TakesDirectColour(std::string_view term, std::string_view colorterm) {
+  return colorterm == "truecolor" || colorterm == "24bit" || term == "xterm-kitty" ||
+         StartsWith(term, "alacritty") || term.find("-direct") != std::string_view::npos;
+}
+
+}  // namespace
+
+TerminalTraits TraitsForTerm(std::string_view term, bool utf8, const char* colorterm) {
   TerminalTraits traits;
   traits.utf8 = utf8;
   if (StartsWith(term, "linux")) {
+    // The console's sixteen colours are the PC's own: its palette numbers show them.
     traits.cursorStyle = TerminalTraits::CursorStyle::LinuxConsole;
   } else if (StartsWith(term, "screen")) {
-    // screen neither erases with the background colour nor knows DECSCUSR. (tmux does erase
-    // with it, whatever its terminfo entry says; but inside tmux TERM may read "screen" too.)
+    // screen neither erases with the background colour nor knows DECSCUSR, nor colours as red,
+    // green and blue, whatever COLORTERM it inherited. (tmux does erase with the background,
+    // whatever its terminfo entry says; but inside tmux TERM may read "screen" too.)
     traits.backColorErase = false;
     traits.cursorStyle = TerminalTraits::CursorStyle::None;
+  } else {
+    traits.directColour = TakesDirectColour(term, colorterm != nullptr ? colorterm : "");
   }
   return traits;
 }
@@ -86,7 +113,13 @@ TakeOverModes TakeOverModesForTerm(std::string_view term) {
   TakeOverModes modes;
   const bool st = term == "st" || StartsWith(term, "st-");
   modes.keypadTransmit = st;
+  const bool urxvt = StartsWith(term, "rxvt");
   modes.cursorColour = !st && !StartsWith(term, "linux") && !StartsWith(term, "screen");
+  if (urxvt) {
+    modes.cursorShapeAtHandBack = kSteadyBlock;
+    modes.cursorColourForm = TakeOverModes::CursorColourForm::UrxvtStock;
+  }
+  if (StartsWith(term, "mlterm")) modes.cursorColourForm = TakeOverModes::CursorColourForm::Mlterm;
   return modes;
 }
 
@@ -99,7 +132,7 @@ KeyDecoder::Options DecoderOptionsFor(const TerminalTraits& traits,
   return options;
 }
 
-std::string SetupSequence(const TerminalTraits& traits, bool askForSynchronizedOutput,
+std::string SetupSequence(const TerminalTraits& traits, bool askTheTerminal,
                           const TakeOverModes& modes) {
   const bool linuxConsole = traits.cursorStyle == TerminalTraits::CursorStyle::LinuxConsole;
   std::string bytes(kAutowrapOff);
@@ -107,9 +140,15 @@ std::string SetupSequence(const TerminalTraits& traits, bool askForSynchronizedO
   bytes += kMouseReportsOff;
   if (modes.keypadTransmit) bytes += kKeypadTransmitOn;
   if (modes.cursorColour) bytes += kCursorColourSet;
+  if (modes.cursorColour && modes.cursorColourForm == TakeOverModes::CursorColourForm::Mlterm) {
+    bytes += kMltermCursorColourSet;
+  }
   bytes += kCursorHidden;
   // The Linux console has no synchronized output, and old kernels print unknown sequences.
-  if (askForSynchronizedOutput && !linuxConsole) bytes += kAskSynchronizedOutput;
+  if (askTheTerminal && !linuxConsole) bytes += kAskSynchronizedOutput;
+  if (askTheTerminal && traits.cursorStyle == TerminalTraits::CursorStyle::Decscusr) {
+    bytes += kAskCursorShape;
+  }
   return bytes;
 }
 
@@ -118,17 +157,26 @@ bool SaysSynchronizedOutputIsKnown(const KeyDecoder::ModeReport& report) {
          (report.value == kModeSet || report.value == kModeReset);
 }
 
+std::optional<int> CursorShapeReported(const KeyDecoder::SettingReport& report) {
+  const std::string_view setting = report.setting;
+  if (!report.valid || setting.size() != kCursorShapeFinal.size() + 1 ||
+      !setting.ends_with(kCursorShapeFinal)) {
+    return std::nullopt;
+  }
+  const int shape = setting[0] - '0';
+  if (shape < 0 || shape > kLastCursorShape) return std::nullopt;
+  return shape;
+}
+
 std::string ResetSequence(const TerminalTraits& traits, const TakeOverModes& modes) {
-  std::string bytes;
-  if (traits.synchronizedOutput) bytes += kSynchronizedOutputEnd;
-  bytes += kColoursDefault;
+  std::string bytes(kColoursDefault);
   // Without UTF-8 the updates take their line pieces from G1, shifted in: G0 in use again and
   // G1 back to ASCII, also after an update cut in the middle.
   if (!traits.utf8) bytes += kCharacterSetsDefault;
   bytes += kAutowrapOn;
   switch (traits.cursorStyle) {
     case TerminalTraits::CursorStyle::Decscusr:
-      bytes += kCursorShapeDefault;
+      bytes += "\x1b[" + std::to_string(modes.cursorShapeAtHandBack) + " q";
       break;
     case TerminalTraits::CursorStyle::LinuxConsole:
       bytes += kLinuxCursorShapeDefault;
@@ -141,12 +189,28 @@ std::string ResetSequence(const TerminalTraits& traits, const TakeOverModes& mod
     bytes += kMetaSendsEscapeRestore;
   }
   if (modes.keypadTransmit) bytes += kKeypadTransmitOff;
-  if (modes.cursorColour) bytes += kCursorColourReset;
+  if (modes.cursorColour) {
+    switch (modes.cursorColourForm) {
+      case TakeOverModes::CursorColourForm::Xterm:
+        bytes += kCursorColourReset;
+        break;
+      case TakeOverModes::CursorColourForm::UrxvtStock:
+        bytes += kUrxvtStockCursorColour;
+        break;
+      case TakeOverModes::CursorColourForm::Mlterm:
+        bytes += kCursorColourReset;
+        bytes += kMltermCursorColourReset;
+        break;
+    }
+  }
   return bytes;
 }
 
 std::string EmergencyResetSequence(const TerminalTraits& traits, const TakeOverModes& modes) {
-  return std::string(kCancelSequence) + ResetSequence(traits, modes);
+  std::string bytes(kCancelSequence);
+  // Only here: kitty warns of the end of a synchronized update that never began.
+  if (traits.synchronizedOutput) bytes += kSynchronizedOutputEnd;
+  return bytes + ResetSequence(traits, modes);
 }
 
 }  // namespace halvoren

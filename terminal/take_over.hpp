@@ -17,8 +17,9 @@ namespace halvoren {
 // for; a name without a codeset is not UTF-8, as it is not in the C library's own locales.
 bool LocaleNamesUtf8(const char* lcAll, const char* lcCtype, const char* lang);
 
-// What the terminal named by TERM can do, with glyphs as UTF-8 or not.
-TerminalTraits TraitsForTerm(std::string_view term, bool utf8);
+// What the terminal named by TERM can do, with glyphs as UTF-8 or not. COLORTERM (none where
+// unset) says whether it takes colours as red, green and blue.
+TerminalTraits TraitsForTerm(std::string_view term, bool utf8, const char* colorterm = nullptr);
 
 // What the take-over asks of the terminal named by TERM beyond what the renderer needs.
 struct TakeOverModes {
@@ -30,6 +31,15 @@ struct TakeOverModes {
   // cursor colour of xterm, urxvt and tmux is black. Not on the Linux console or under screen,
   // which do not know it, nor in st, whose grey cursor shows and which cannot reset it.
   bool cursorColour = false;
+  // How the terminal takes that colour: urxvt knows no reset, nor tells its colour, and gets its
+  // stock black back; mlterm takes the block's colour only through its own configuration
+  // sequence (OSC 5379), and empties it at the end.
+  enum class CursorColourForm : std::uint8_t { Xterm, UrxvtStock, Mlterm };
+  CursorColourForm cursorColourForm = CursorColourForm::Xterm;
+  // The cursor shape (DECSCUSR) that the hand-back puts back: the one the terminal said it had
+  // at the take-over, else its default. urxvt knows no default shape (its 0 blinks) and never
+  // answers: its stock steady block.
+  int cursorShapeAtHandBack = 0;
 };
 TakeOverModes TakeOverModesForTerm(std::string_view term);
 
@@ -40,17 +50,23 @@ KeyDecoder::Options DecoderOptionsFor(const TerminalTraits& traits,
 
 // The bytes that prepare the terminal once at the start (and again after a resume). Mouse
 // reports that an earlier program left switched on are switched off, and stay off. The start
-// asks whether the terminal knows synchronized output.
-std::string SetupSequence(const TerminalTraits& traits, bool askForSynchronizedOutput,
+// asks whether the terminal knows synchronized output and, where it has DECSCUSR, which cursor
+// shape it shows.
+std::string SetupSequence(const TerminalTraits& traits, bool askTheTerminal,
                           const TakeOverModes& modes = {});
 // Whether the terminal's answer to that question says it knows synchronized output.
 bool SaysSynchronizedOutputIsKnown(const KeyDecoder::ModeReport& report);
+// The cursor shape (DECSCUSR 0 to 6) that the terminal's answer names; none when the answer is
+// about something else or says the terminal did not know.
+std::optional<int> CursorShapeReported(const KeyDecoder::SettingReport& report);
 
 // The bytes that hand the terminal back: colours, autowrap, cursor shape and visibility, and
-// the modes the setup changed. The cursor stays where the last update left it.
+// the modes the setup changed. The cursor stays where the last update left it; every update
+// ended its synchronized output itself.
 std::string ResetSequence(const TerminalTraits& traits, const TakeOverModes& modes = {});
 // The reset as a signal handler sends it, in the middle of whatever the program was writing:
-// it first cancels a sequence that the signal cut, so that the reset is read whole.
+// it first cancels a sequence that the signal cut, so that the reset is read whole, and ends a
+// synchronized update that the signal cut short.
 std::string EmergencyResetSequence(const TerminalTraits& traits, const TakeOverModes& modes = {});
 
 }  // namespace halvoren

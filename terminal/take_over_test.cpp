@@ -92,6 +92,42 @@ INSTANTIATE_TEST_SUITE_P(Terms, TraitsForTermTest,
                            return TermName(param.param.term);
                          });
 
+// Colours as red, green and blue where COLORTERM says the terminal takes them, or where TERM
+// names a terminal that does; never on the Linux console or under GNU screen.
+TEST(TraitsForTerm, TakesDirectColourWhereTheTerminalSaysSo) {
+  const struct {
+    const char* term;
+    const char* colorterm;
+    bool direct;
+  } cases[] = {
+      {"xterm-256color", "truecolor", true},
+      {"xterm-256color", "24bit", true},
+      {"xterm-256color", nullptr, false},
+      {"xterm-256color", "", false},
+      {"xterm-256color", "yes", false},
+      {"xterm-256color", "rxvt-xpm", false},
+      {"xterm-kitty", nullptr, true},
+      {"alacritty", nullptr, true},
+      {"alacritty-direct", nullptr, true},
+      {"xterm-direct", nullptr, true},
+      {"konsole-direct", nullptr, true},
+      {"tmux-256color", "truecolor", true},
+      {"tmux-256color", nullptr, false},
+      {"rxvt-unicode-256color", nullptr, false},
+      {"vt100", nullptr, false},
+      {"vt220", nullptr, false},
+      {"", nullptr, false},
+      {"linux", "truecolor", false},
+      {"screen", "truecolor", false},
+      {"screen.xterm-256color", "truecolor", false},
+      {"screen-256color", nullptr, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TraitsForTerm(c.term, true, c.colorterm).directColour, c.direct)
+        << "TERM=" << c.term << " COLORTERM=" << (c.colorterm ? c.colorterm : "(unset)");
+  }
+}
+
 // What the program sends to take the terminal named by TERM over and to hand it back.
 std::string SetupFor(std::string_view term, bool askForSynchronizedOutput) {
   return SetupSequence(TraitsForTerm(term, true), askForSynchronizedOutput,
@@ -121,27 +157,35 @@ TEST_P(SetupSequenceTest, IsExactlyTheseBytes) {
 // what it knows and needs.
 const std::string kMouseOff = "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1015l";
 const std::string kAutowrapOffAndMeta = "\x1b[?7l\x1b[?1036s\x1b[?1036h";
-const std::string kWhiteCursor = "\x1b]12;rgb:ff/ff/ff\x1b\\";
+const std::string kYellowCursor = "\x1b]12;rgb:ff/ff/55\x1b\\";
+// The questions: synchronized output (DECRQM) and the cursor's shape (DECRQSS).
+const std::string kAsk = "\x1b[?2026$p\x1bP$q q\x1b\\";
 INSTANTIATE_TEST_SUITE_P(
     Terms, SetupSequenceTest,
     ::testing::Values(
         SequenceCase{"xterm-256color",
-                     kAutowrapOffAndMeta + kMouseOff + kWhiteCursor + "\x1b[?25l\x1b[?2026$p"},
-        SequenceCase{"rxvt-unicode",
-                     kAutowrapOffAndMeta + kMouseOff + kWhiteCursor + "\x1b[?25l\x1b[?2026$p"},
+                     kAutowrapOffAndMeta + kMouseOff + kYellowCursor + "\x1b[?25l" + kAsk},
+        // mlterm colours its block only through its own configuration sequence.
+        SequenceCase{"mlterm", kAutowrapOffAndMeta + kMouseOff + kYellowCursor +
+                                   "\x1b]5379;cursor_bg_color=#ffff55\x07\x1b[?25l" + kAsk},
+        SequenceCase{"xterm-kitty",
+                     kAutowrapOffAndMeta + kMouseOff + kYellowCursor + "\x1b[?25l" + kAsk},
+        SequenceCase{"rxvt-unicode-256color",
+                     kAutowrapOffAndMeta + kMouseOff + kYellowCursor + "\x1b[?25l" + kAsk},
         SequenceCase{"tmux-256color",
-                     kAutowrapOffAndMeta + kMouseOff + kWhiteCursor + "\x1b[?25l\x1b[?2026$p"},
-        // screen knows no cursor colour.
+                     kAutowrapOffAndMeta + kMouseOff + kYellowCursor + "\x1b[?25l" + kAsk},
+        // screen knows no cursor colour and no cursor shape.
         SequenceCase{"screen", kAutowrapOffAndMeta + kMouseOff + "\x1b[?25l\x1b[?2026$p"},
         // st: keypad-transmit mode for its Ins and Del; its own grey cursor shows.
         SequenceCase{"st-256color",
-                     kAutowrapOffAndMeta + kMouseOff + "\x1b[?1h\x1b=\x1b[?25l\x1b[?2026$p"},
+                     kAutowrapOffAndMeta + kMouseOff + "\x1b[?1h\x1b=\x1b[?25l" + kAsk},
         // Neither the meta mode nor the query: old Linux consoles print what they do not know.
         SequenceCase{"linux", "\x1b[?7l" + kMouseOff + "\x1b[?25l"}),
     SequenceName);
 
 TEST(SetupSequence, AfterAResumeDoesNotAskAgain) {
-  EXPECT_EQ(SetupFor("xterm", false), kAutowrapOffAndMeta + kMouseOff + kWhiteCursor + "\x1b[?25l");
+  EXPECT_EQ(SetupFor("xterm", false),
+            kAutowrapOffAndMeta + kMouseOff + kYellowCursor + "\x1b[?25l");
 }
 
 class ResetSequenceTest : public ::testing::TestWithParam<SequenceCase> {};
@@ -154,8 +198,14 @@ TEST_P(ResetSequenceTest, IsExactlyTheseBytes) {
 INSTANTIATE_TEST_SUITE_P(
     Terms, ResetSequenceTest,
     ::testing::Values(
-        SequenceCase{"xterm", "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r\x1b]112\x1b\\"},
-        SequenceCase{"tmux", "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r\x1b]112\x1b\\"},
+        SequenceCase{"xterm", "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r\x1b]112;\x07"},
+        SequenceCase{"tmux", "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r\x1b]112;\x07"},
+        // urxvt: its stock black cursor and steady block, for it knows neither reset.
+        SequenceCase{"rxvt-unicode",
+                     "\x1b[0m\x1b[?7h\x1b[2 q\x1b[?25h\x1b[?1036r\x1b]12;rgb:00/00/00\x07"},
+        SequenceCase{"mlterm",
+                     "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r\x1b]112;\x07"
+                     "\x1b]5379;cursor_bg_color=\x07"},
         // screen has no DECSCUSR and no cursor colour: nothing to reset.
         SequenceCase{"screen", "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1036r"},
         SequenceCase{"st", "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r\x1b[?1l\x1b>"},
@@ -163,11 +213,23 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"linux", "\x1b[0m\x1b[?7h\x1b[?0c\x1b[?25h"}),
     SequenceName);
 
-TEST(ResetSequence, EndsSynchronizedOutputWhereItWasUsed) {
+TEST(ResetSequence, PutsBackTheCursorShapeTheTerminalReported) {
+  TakeOverModes modes = TakeOverModesForTerm("xterm");
+  modes.cursorShapeAtHandBack = 4;
+  EXPECT_EQ(ResetSequence(TraitsForTerm("xterm", true), modes),
+            "\x1b[0m\x1b[?7h\x1b[4 q\x1b[?25h\x1b[?1036r\x1b]112;\x07");
+  EXPECT_EQ(EmergencyResetSequence(TraitsForTerm("xterm", true), modes),
+            "\x18\x1b[0m\x1b[?7h\x1b[4 q\x1b[?25h\x1b[?1036r\x1b]112;\x07");
+}
+
+// Every update ends its own synchronized output: only a signal cuts one short.
+TEST(ResetSequence, EndsSynchronizedOutputOnlyInAnEmergency) {
   TerminalTraits traits = TraitsForTerm("xterm", true);
   traits.synchronizedOutput = true;
   EXPECT_EQ(ResetSequence(traits, TakeOverModesForTerm("xterm")),
-            "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r\x1b]112\x1b\\");
+            "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r\x1b]112;\x07");
+  EXPECT_EQ(EmergencyResetSequence(traits, TakeOverModesForTerm("xterm")),
+            "\x18\x1b[?2026l\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r\x1b]112;\x07");
 }
 
 TEST(ResetSequence, PutsTheCharacterSetsBackWhereUpdatesShiftedInLineDrawing) {
@@ -201,6 +263,30 @@ TEST(SaysSynchronizedOutputIsKnown, OnlyForTheModeSetOrReset) {
   for (const auto& c : cases) {
     EXPECT_EQ(SaysSynchronizedOutputIsKnown(c.report), c.known)
         << c.report.mode << ";" << c.report.value;
+  }
+}
+
+// The setup asks with DECRQSS for the cursor's shape; a valid answer names DECSCUSR's number.
+TEST(CursorShapeReported, OnlyAValidAnswerAboutTheCursorShape) {
+  const struct {
+    KeyDecoder::SettingReport report;
+    std::optional<int> shape;
+  } cases[] = {
+      {{true, "2 q"}, 2},
+      {{true, "1 q"}, 1},
+      {{true, "0 q"}, 0},
+      {{true, "6 q"}, 6},
+      {{true, "7 q"}, std::nullopt},
+      {{true, "12 q"}, std::nullopt},
+      {{true, " q"}, std::nullopt},
+      {{true, "2q"}, std::nullopt},
+      {{true, "2 r"}, std::nullopt},
+      {{true, "0m"}, std::nullopt},
+      {{false, "2 q"}, std::nullopt},
+      {{false, ""}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CursorShapeReported(c.report), c.shape) << c.report.valid << " " << c.report.setting;
   }
 }
 

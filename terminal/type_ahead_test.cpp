@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 namespace halvoren {
@@ -15,6 +16,13 @@ std::vector<int> TakeAll(TypeAhead& typeAhead) {
   std::vector<int> taken;
   while (const auto key = typeAhead.Take()) taken.push_back(key->code);
   return taken;
+}
+
+// The tone of a burst dropped is the editor's refusal tone: 900 Hz for one tick, 56.642 ms.
+TEST(TypeAhead, TheToneOfKeysDroppedIsTheRefusalTone) {
+  const DroppedKeysTone tone;
+  EXPECT_EQ(tone.frequency, 900);
+  EXPECT_EQ(tone.length, std::chrono::microseconds(56642));
 }
 
 TEST(TypeAhead, KeepsSixteenKeysInOrderAndDropsTheRest) {
@@ -48,20 +56,39 @@ TEST(TypeAhead, WhileARefusalSoundsKeepsSixOfTheSameKey) {
 
 TEST(TypeAhead, OneToneForABurstHoweverLongAndOneForTheNext) {
   TypeAhead typeAhead;
+  std::vector<int> taken;
   for (int n = 0; n < 16; ++n) typeAhead.Add(Key(n), false);
   EXPECT_FALSE(typeAhead.TakeToneDue()) << "nothing dropped yet";
   int tones = 0;
-  // A flood: the program takes a key now and then, the type-ahead never runs empty.
-  for (int n = 0; n < 100'000; ++n) {
+  // A flood: the program takes a key now and then, and runs the type-ahead empty.
+  for (int n = 16; n < 100'000; ++n) {
     typeAhead.Add(Key(n), false);
     if (typeAhead.TakeToneDue()) ++tones;
-    if (n % 1000 == 0) typeAhead.Take();
+    if (n % 1000 == 0) {
+      if (const auto key = typeAhead.Take()) taken.push_back(key->code);
+    }
   }
   EXPECT_EQ(tones, 1);
-  EXPECT_EQ(TakeAll(typeAhead).size(), 16u);
-  EXPECT_FALSE(typeAhead.Take());  // asked with none there: the burst is over
-  for (int n = 0; n < 17; ++n) typeAhead.Add(Key(n), false);
+  for (const int code : TakeAll(typeAhead)) taken.push_back(code);
+  std::vector<int> first16;
+  for (int n = 0; n < 16; ++n) first16.push_back(n);
+  EXPECT_EQ(taken, first16) << "nothing of the burst after it filled the type-ahead";
+
+  typeAhead.EndBurst();
+  typeAhead.Add(Key('a'), false);
+  EXPECT_EQ(typeAhead.Size(), 1u) << "the next burst finds room";
+  for (int n = 0; n < 16; ++n) typeAhead.Add(Key(n), false);
   EXPECT_TRUE(typeAhead.TakeToneDue()) << "the next burst has its own tone";
+}
+
+TEST(TypeAhead, DroppingOnlyARepeatLetsOtherKeysOfTheBurstIn) {
+  TypeAhead typeAhead;
+  for (int n = 0; n < 7; ++n) typeAhead.Add(Key('x'), true);
+  EXPECT_TRUE(typeAhead.TakeToneDue());
+  typeAhead.Take();
+  typeAhead.Add(Key('h'), true);
+  EXPECT_EQ(TakeAll(typeAhead), (std::vector<int>{'x', 'x', 'x', 'x', 'x', 'h'}));
+  EXPECT_FALSE(typeAhead.TakeToneDue());
 }
 
 // A key held on a field that refuses it, at 30 repeats a second, against the program taking

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <ctime>
 #include <exception>
 #include <string>
 #include <string_view>
+
+// Every layer that handles time includes this header, so none can be built with a time_t that
+// ends in 2038 (on a 32-bit system without _TIME_BITS=64, see cmake/time_bits.cmake).
+static_assert(sizeof(std::time_t) == 8, "the program needs a 64-bit time_t");
 
 namespace halvoren {
 

@@ -25,3 +25,9 @@ add_test(NAME packaging.changelog
 set_tests_properties(packaging.install packaging.unit_verify packaging.status_output
   packaging.boot_checks_table packaging.man_page packaging.licence packaging.changelog
   PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+# Those that run the program run a cross build's under its emulator.
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " halvoren_emulator)
+  set_tests_properties(packaging.install packaging.man_page packaging.licence
+    PROPERTIES ENVIRONMENT "HALVOREN_TEST_EMULATOR=${halvoren_emulator}")
+endif()

@@ -1,10 +1,13 @@
 #include "tests/e2e/fake_clock_log.hpp"
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -56,14 +59,45 @@ FakeClockLog::FakeClockLog()
       rtcPath_(FreshFile("fake-rtc")),
       syslogPath_(FreshFile("fake-syslog")),
       adjtimePath_(FreshFile("fake-adjtime")),
-      rootPath_(FreshFolder("fake-root")) {}
+      rootPath_(FreshFolder("fake-root")),
+      devLogPath_(FreshFile("fake-dev-log")),
+      maxErrorPath_(rootPath_ + ".maxerror") {
+  // The fresh name, now a socket's.
+  std::remove(devLogPath_.c_str());
+  devLog_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (devLog_ < 0 || devLogPath_.size() >= sizeof address.sun_path) {
+    throw std::runtime_error("no socket for the fake /dev/log");
+  }
+  std::memcpy(address.sun_path, devLogPath_.c_str(), devLogPath_.size() + 1);
+  if (bind(devLog_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    throw std::system_error(errno, std::generic_category(), "bind " + devLogPath_);
+  }
+}
 
 FakeClockLog::~FakeClockLog() {
-  for (const std::string* path : {&path_, &rtcPath_, &syslogPath_, &adjtimePath_}) {
+  for (const std::string* path :
+       {&path_, &rtcPath_, &syslogPath_, &adjtimePath_, &devLogPath_, &maxErrorPath_}) {
     std::remove(path->c_str());
   }
   std::error_code ignored;
   std::filesystem::remove_all(rootPath_, ignored);
+  if (devLog_ >= 0) close(devLog_);
+}
+
+std::vector<std::string> FakeClockLog::DevLogLines() const {
+  static const std::regex kProcessId(R"(^(<[0-9]+>[^\[ ]+)\[[0-9]+\](: .*)$)");
+  std::vector<std::string> lines;
+  char datagram[4096];
+  for (;;) {
+    const ssize_t n = recv(devLog_, datagram, sizeof datagram, MSG_DONTWAIT);
+    if (n < 0) break;
+    const std::string line(datagram, static_cast<std::size_t>(n));
+    std::smatch m;
+    lines.push_back(std::regex_match(line, m, kProcessId) ? m.str(1) + m.str(2) : line);
+  }
+  return lines;
 }
 
 std::string FakeClockLog::Contents() const {
@@ -86,6 +120,13 @@ std::vector<std::string> FakeClockLog::SyslogLines() const {
 
 void FakeClockLog::WriteAdjtime(std::string_view text) const {
   std::ofstream(adjtimePath_) << text;
+}
+
+void FakeClockLog::SynchronizeKernel(long microseconds) const {
+  // Written aside and renamed, so that the program never reads half of it.
+  const std::string aside = maxErrorPath_ + ".new";
+  std::ofstream(aside) << microseconds << "\n";
+  std::filesystem::rename(aside, maxErrorPath_);
 }
 
 std::string FakeClockLog::UnderRoot(std::string_view path) const {

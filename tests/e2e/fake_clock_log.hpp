@@ -37,8 +37,19 @@ class FakeClockLog {
   // "authpriv.notice halvoren: <line>", the process id left out.
   std::vector<std::string> SyslogLines() const;
 
+  // The socket that stands in for /dev/log, and the lines that came to it, as
+  // "<priority>halvoren: <line>", the process id left out. Each is read once.
+  const std::string& DevLogPath() const { return devLogPath_; }
+  std::vector<std::string> DevLogLines() const;
+
   const std::string& AdjtimePath() const { return adjtimePath_; }
   void WriteAdjtime(std::string_view text) const;
+
+  // The file whose text is the maximum error the fake adjtimex reports; without it the
+  // kernel's clock is unsynchronized.
+  const std::string& KernelMaxErrorPath() const { return maxErrorPath_; }
+  // The kernel now says the clock is synchronized, with this maximum error.
+  void SynchronizeKernel(long microseconds) const;
 
   // The folder that stands in for / where the saved clocks' files are kept, at first empty.
   const std::string& RootPath() const { return rootPath_; }
@@ -52,6 +63,9 @@ class FakeClockLog {
   std::string syslogPath_;
   std::string adjtimePath_;
   std::string rootPath_;
+  std::string devLogPath_;
+  int devLog_ = -1;
+  std::string maxErrorPath_;
 };
 
 // Epoch seconds of a time given in UTC.

@@ -100,8 +100,9 @@ const std::string kMouseReportsOff =
     "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1015l";
 const std::string kKeypadTransmitOn = "\x1b[?1h\x1b=";
 const std::string kKeypadTransmitOff = "\x1b[?1l\x1b>";
-const std::string kWhiteCursor = "\x1b]12;rgb:ff/ff/ff\x1b\\";
-const std::string kCursorColourReset = "\x1b]112\x1b\\";
+const std::string kYellowCursor = "\x1b]12;rgb:ff/ff/55\x1b\\";
+const std::string kCursorColourReset = "\x1b]112;\x07";
+const std::string kAskCursorShape = "\x1bP$q q\x1b\\";
 
 TEST_P(TakeOverAndHandBack, SetsAtTheStartWhatItResetsAtTheEnd) {
   const TakeOver& t = GetParam();
@@ -128,24 +129,26 @@ TEST_P(TakeOverAndHandBack, SetsAtTheStartWhatItResetsAtTheEnd) {
 
 INSTANTIATE_TEST_SUITE_P(
     Terms, TakeOverAndHandBack,
-    ::testing::Values(TakeOver{"xterm-256color",
-                               {kMouseReportsOff, kWhiteCursor},
-                               {kCursorColourReset},
-                               {kKeypadTransmitOn}},
-                      TakeOver{"rxvt-unicode",
-                               {kMouseReportsOff, kWhiteCursor},
-                               {kCursorColourReset},
-                               {kKeypadTransmitOn}},
-                      TakeOver{"tmux-256color",
-                               {kMouseReportsOff, kWhiteCursor},
-                               {kCursorColourReset},
-                               {kKeypadTransmitOn}},
-                      TakeOver{"st-256color",
-                               {kMouseReportsOff, kKeypadTransmitOn},
-                               {kKeypadTransmitOff},
-                               {kWhiteCursor}},
-                      TakeOver{"screen", {kMouseReportsOff}, {}, {kWhiteCursor, kKeypadTransmitOn}},
-                      TakeOver{"linux", {kMouseReportsOff}, {}, {"\x1b]", kKeypadTransmitOn}}),
+    ::testing::Values(
+        TakeOver{"xterm-256color",
+                 {kMouseReportsOff, kYellowCursor, kAskCursorShape},
+                 {kCursorColourReset},
+                 {kKeypadTransmitOn}},
+        // urxvt knows no reset: its stock black and steady block.
+        TakeOver{"rxvt-unicode",
+                 {kMouseReportsOff, kYellowCursor, kAskCursorShape},
+                 {"\x1b[2 q", "\x1b]12;rgb:00/00/00\x07"},
+                 {kKeypadTransmitOn, kCursorColourReset}},
+        TakeOver{"tmux-256color",
+                 {kMouseReportsOff, kYellowCursor, kAskCursorShape},
+                 {kCursorColourReset},
+                 {kKeypadTransmitOn}},
+        TakeOver{"st-256color",
+                 {kMouseReportsOff, kKeypadTransmitOn},
+                 {kKeypadTransmitOff},
+                 {kYellowCursor}},
+        TakeOver{"screen", {kMouseReportsOff}, {}, {"\x1b]", "\x1bP", " q", kKeypadTransmitOn}},
+        TakeOver{"linux", {kMouseReportsOff}, {}, {"\x1b]", "\x1bP", kKeypadTransmitOn}}),
     [](const auto& test) {
       std::string name = test.param.term;
       std::erase(name, '-');

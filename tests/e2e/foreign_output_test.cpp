@@ -192,5 +192,57 @@ INSTANTIATE_TEST_SUITE_P(Terminals, ForeignOutput,
                            return name;
                          });
 
+// Modes another program may leave on the terminal that change where and how later text goes;
+// after each, with text of its own, Ctrl+L shows the form exactly, on the normal screen, and
+// the next keys land in the field.
+struct ForeignModes {
+  const char* name;
+  const char* bytes;
+};
+
+class ForeignModesThenCtrlL : public ::testing::TestWithParam<ForeignModes> {};
+
+TEST_P(ForeignModesThenCtrlL, ShowsTheFormExactlyAndTheNextKeysLandInTheField) {
+  ProgramRun run(Halvoren());
+  VtermSession& s = run.Session();
+  ASSERT_TRUE(run.WaitForScreen(DateStepScreen(kStartDate)));
+  ASSERT_TRUE(s.WaitUntilIdle());
+  s.WriteAsAnotherProgram(std::string(GetParam().bytes) + "\x1b[5;3Hforeign text\r\nlqqk more");
+  s.Pump(std::chrono::milliseconds(20));
+  s.SendKeys("\x0c");  // Ctrl+L
+  ASSERT_TRUE(run.WaitForScreen(DateStepScreen(kStartDate)))
+      << run.DifferencesFrom(DateStepScreen(kStartDate));
+  EXPECT_FALSE(s.Screen().AlternateScreen());
+  EXPECT_FALSE(s.Screen().ReverseScreen());
+  EXPECT_EQ(s.Cursor().row, kFieldRow);
+  EXPECT_EQ(s.Cursor().column, kFieldColumn + 10);
+
+  ASSERT_TRUE(s.WaitUntilIdle());
+  s.SendKeys(
+      "\x1b[D\x1b[D\x7f"
+      "7");  // Left, Left, Backspace, 7: "03-09-2726"
+  EXPECT_TRUE(run.WaitForScreen(DateStepScreen("03-09-2726")))
+      << run.DifferencesFrom(DateStepScreen("03-09-2726"));
+  EXPECT_EQ(s.Cursor().column, kFieldColumn + 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ForeignModesThenCtrlL,
+    ::testing::Values(
+        ForeignModes{"ScrollRegionAndOriginMode", "\x1b[5;10r\x1b[?6h"},
+        ForeignModes{"ReverseVideo", "\x1b[?5h"}, ForeignModes{"InsertMode", "\x1b[4h"},
+        ForeignModes{"G0LineDrawing", "\x1b(0"}, ForeignModes{"ShiftedOut", "\x1b)0\x0e"},
+        ForeignModes{"AutowrapOff", "\x1b[?7l"}, ForeignModes{"AutowrapOn", "\x1b[?7h"},
+        ForeignModes{"AlternateScreen", "\x1b[?1049h"},
+        ForeignModes{"AlternateScreenLeft", "\x1b[?1049h\x1b[?1049l"},
+        ForeignModes{"FullReset",
+                     "\x1b"
+                     "c"},
+        ForeignModes{"AlignmentPattern", "\x1b#8"},
+        ForeignModes{"CursorSavedInOtherColours",
+                     "\x1b[1;7;31m\x1b(0\x1b"
+                     "7\x1b[0m\x1b[?1049h"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace halvoren::e2e

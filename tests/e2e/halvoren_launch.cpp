@@ -34,8 +34,15 @@ VtermSession::Options Options(const HalvorenLaunch& launch, const FakeClockLog& 
       {"HALVOREN_FAKE_RTC_ERROR", launch.rtcError},
       {"HALVOREN_FAKE_SYSLOG", log.SyslogPath()},
       {"HALVOREN_FAKE_ROOT", log.RootPath()},
+      {"HALVOREN_FAKE_DEV_LOG", log.DevLogPath()},
+      {"HALVOREN_FAKE_KERNEL_MAXERROR_FILE", log.KernelMaxErrorPath()},
+      {"HALVOREN_FAKE_RTC_TIME", launch.rtcTime},
+      {"HALVOREN_FAKE_RTC_HEALTH", launch.rtcHealth},
       {"ASAN_OPTIONS", SanitizerOptions()},
   };
+  if (!launch.colorterm.empty()) {
+    options.launch.environment.emplace_back("COLORTERM", launch.colorterm);
+  }
   if (!launch.adjtime.empty()) {
     log.WriteAdjtime(launch.adjtime);
     options.launch.environment.emplace_back("HALVOREN_FAKE_ADJTIME", log.AdjtimePath());

@@ -21,9 +21,12 @@ struct HalvorenLaunch {
   bool denyClockCapability = false;  // capget says CAP_SYS_TIME is missing
   std::string rtcError;              // an errno name for the hardware clock, "EBUSY"
   std::string adjtime;               // the text of /etc/adjtime; empty: there is none
+  std::string rtcTime;               // what the hardware clock reads, "2026-03-09 10:15:05"
+  std::string rtcHealth;             // RTC_VL_READ's flags, "2"; empty: the driver does not tell
   std::string timeZone = "UTC";
   std::vector<std::string> arguments;
   std::string term = "xterm-256color";
+  std::string colorterm;  // COLORTERM; unset when empty
   testing::ScreenSize size;
   bool separateStandardError = false;
 };

@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "tests/support/guarded_exec.hpp"
+
 extern char** environ;
 
 namespace halvoren::e2e {
@@ -55,15 +57,16 @@ void ReadBoth(int output, int error, std::string& outputText, std::string& error
 
 PipedRun RunPiped(const HalvorenLaunch& launch, const FakeClockLog& log, const std::string& input,
                   const std::string& outputFile) {
-  std::vector<std::string> command;
-  if (prctl(PR_CAPBSET_READ, CAP_SYS_TIME, 0, 0, 0) == 1) {
-    command = {"/usr/bin/setpriv", "--bounding-set", "-sys_time", "--inh-caps", "-sys_time"};
-  }
-  command.push_back(launch.program);
-  command.insert(command.end(), launch.arguments.begin(), launch.arguments.end());
+  std::vector<std::string> program = {launch.program};
+  program.insert(program.end(), launch.arguments.begin(), launch.arguments.end());
   std::vector<std::string> environment = {"PATH=/usr/local/bin:/usr/bin:/bin"};
   for (const auto& [name, value] : Options(launch, log).launch.environment) {
     environment.push_back(name + "=" + value);
+  }
+  auto [command, childEnvironment] = testing::UnderTheEmulator(program, environment);
+  if (prctl(PR_CAPBSET_READ, CAP_SYS_TIME, 0, 0, 0) == 1) {
+    command.insert(command.begin(),
+                   {"/usr/bin/setpriv", "--bounding-set", "-sys_time", "--inh-caps", "-sys_time"});
   }
 
   int in[2], out[2], err[2];
@@ -81,7 +84,7 @@ PipedRun RunPiped(const HalvorenLaunch& launch, const FakeClockLog& log, const s
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);  // no controlling terminal either
   auto argv = Pointers(command);
-  auto envp = Pointers(environment);
+  auto envp = Pointers(childEnvironment);
   pid_t pid = -1;
   const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "tests/e2e/fake_clock_log.hpp"
@@ -13,6 +14,9 @@ namespace halvoren::e2e {
 class ProgramRun {
  public:
   explicit ProgramRun(const HalvorenLaunch& launch) : session_(Options(launch, log_)) {}
+  // The same, with the files the program reads at its start made before it starts.
+  ProgramRun(const HalvorenLaunch& launch, const std::function<void(const FakeClockLog&)>& before)
+      : session_(Options(launch, Prepared(log_, before))) {}
 
   VtermSession& Session() { return session_; }
   const FakeClockLog& Log() const { return log_; }
@@ -28,6 +32,12 @@ class ProgramRun {
   bool WaitForHardwareClockWrites(size_t count, std::chrono::milliseconds timeout = kPatience);
 
  private:
+  static const FakeClockLog& Prepared(const FakeClockLog& log,
+                                      const std::function<void(const FakeClockLog&)>& before) {
+    before(log);
+    return log;
+  }
+
   FakeClockLog log_;  // before the session: the program writes to it until it has gone
   VtermSession session_;
 };

@@ -42,6 +42,8 @@ struct TerminalProfile {
   KeyBytes keys;
   CursorKind cursor;
   bool backColorErase;
+  const char* colorterm = nullptr;  // COLORTERM, where the terminal sets it
+  bool directColour = false;        // it gets the PC's colours as red, green and blue
 };
 
 constexpr KeyBytes kXtermKeys{"\x1b[H",  "\x1b[F",    "\x1b[D",    "\x1b[C",
@@ -86,6 +88,30 @@ const TerminalProfile kRxvt{.name = "RxvtUnicode",
                             .keys = kRxvtKeys,
                             .cursor = CursorKind::Decscusr,
                             .backColorErase = true};
+const TerminalProfile kXtermTrueColour{.name = "XtermTrueColour",
+                                       .term = "xterm-256color",
+                                       .utf8 = true,
+                                       .keys = kXtermKeys,
+                                       .cursor = CursorKind::Decscusr,
+                                       .backColorErase = true,
+                                       .colorterm = "truecolor",
+                                       .directColour = true};
+// kitty over ssh, where COLORTERM is not passed on: its TERM says it.
+const TerminalProfile kKitty{.name = "Kitty",
+                             .term = "xterm-kitty",
+                             .utf8 = true,
+                             .keys = kXtermKeys,
+                             .cursor = CursorKind::Decscusr,
+                             .backColorErase = true,
+                             .directColour = true};
+// GNU screen started from a terminal that set COLORTERM, which screen passes on.
+const TerminalProfile kScreenInTrueColour{.name = "ScreenInTrueColour",
+                                          .term = "screen",
+                                          .utf8 = true,
+                                          .keys = kScreenKeys,
+                                          .cursor = CursorKind::None,
+                                          .backColorErase = false,
+                                          .colorterm = "truecolor"};
 const TerminalProfile kXtermNotUtf8{.name = "XtermNotUtf8",
                                     .term = "xterm-256color",
                                     .utf8 = false,
@@ -94,7 +120,8 @@ const TerminalProfile kXtermNotUtf8{.name = "XtermNotUtf8",
                                     .backColorErase = true};
 
 void PrintTo(const TerminalProfile& t, std::ostream* out) {
-  *out << "TERM=" << t.term << (t.utf8 ? " UTF-8" : " LANG=C");
+  *out << "TERM=" << t.term << (t.colorterm ? std::string(" COLORTERM=") + t.colorterm : "")
+       << (t.utf8 ? " UTF-8" : " LANG=C");
 }
 
 // 12-22-2026 10:30:00 UTC, a time the date and time steps accept as it is.
@@ -154,6 +181,7 @@ class OnTerminal : public ::testing::TestWithParam<TerminalProfile> {
     launch.fakeClock = HALVOREN_FAKE_CLOCK_LIBRARY;
     launch.clockStart = kClockStart;
     launch.term = GetParam().term;
+    if (GetParam().colorterm) launch.colorterm = GetParam().colorterm;
     VtermSession::Options options = Options(launch, log_);
     if (!GetParam().utf8) {
       // Later entries win over the launch's UTF-8 locale.
@@ -281,12 +309,33 @@ TEST_P(OnTerminal, DrawsFramesWithTheGlyphsTheLocaleHas) {
   EXPECT_EQ(drawn.find_first_not_of("qxlkmj"), std::string::npos) << "in line drawing: " << drawn;
 }
 
+// Every cell in the PC's colours, and every colour in the form the terminal takes: as red, green
+// and blue where it says it takes them, else as palette numbers.
+TEST_P(OnTerminal, GetsThePcsColoursInTheFormItTakes) {
+  ASSERT_TRUE(Shows(DateStepScreen(kPrefilledDate)));
+  for (int row = 1; row <= kProgramRows; ++row) {
+    for (int column = 1; column <= kProgramColumns; ++column) {
+      const testing::ScreenCell cell = s_.CellAt(row, column);
+      ASSERT_EQ(cell.background == testing::kDirectColor, GetParam().directColour)
+          << "row " << row << " column " << column;
+      if (cell.character != U' ') {
+        ASSERT_EQ(cell.foreground == testing::kDirectColor, GetParam().directColour)
+            << "row " << row << " column " << column;
+      }
+    }
+  }
+  const std::string& raw = s_.RawOutput();
+  EXPECT_EQ(raw.find("38;2;") != std::string::npos, GetParam().directColour);
+  EXPECT_EQ(raw.find("[0;36;44m") != std::string::npos, !GetParam().directColour);
+}
+
 std::string Name(const ::testing::TestParamInfo<TerminalProfile>& info) {
   return info.param.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, OnTerminal,
-                         ::testing::Values(kXterm, kTmux, kScreen, kLinux, kRxvt, kXtermNotUtf8),
+                         ::testing::Values(kXterm, kTmux, kScreen, kLinux, kRxvt, kXtermNotUtf8,
+                                           kXtermTrueColour, kKitty, kScreenInTrueColour),
                          Name);
 
 // Terminals whose erases fill with their default background, not the current one.

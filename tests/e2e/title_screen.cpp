@@ -1,5 +1,6 @@
 #include "tests/e2e/title_screen.hpp"
 
+#include <iomanip>
 #include <sstream>
 #include <string_view>
 #include <utility>
@@ -18,8 +19,18 @@ void Write(ExpectedScreen& screen, int row, int column, std::u32string_view text
 
 std::string Describe(const testing::ScreenCell& cell) {
   std::ostringstream out;
-  out << '\'' << testing::Utf8(cell.character) << "' fg " << cell.foreground << " bg "
-      << cell.background << (cell.blink ? " blink" : "");
+  const auto colour = [&out](int index, std::uint32_t rgb) {
+    if (index != testing::kDirectColor) {
+      out << index;
+    } else {
+      out << '#' << std::hex << std::setw(6) << std::setfill('0') << rgb << std::dec;
+    }
+  };
+  out << '\'' << testing::Utf8(cell.character) << "' fg ";
+  colour(cell.foreground, cell.foregroundRgb);
+  out << " bg ";
+  colour(cell.background, cell.backgroundRgb);
+  out << (cell.blink ? " blink" : "");
   return out.str();
 }
 
@@ -31,12 +42,19 @@ std::string Describe(const ExpectedCell& cell) {
   return Describe(asShown);
 }
 
+// A PC colour as the emulator shows it: its palette number, or its red, green and blue.
+bool SameColour(int got, std::uint32_t gotRgb, int pc) {
+  if (got != testing::kDirectColor) return got == AnsiColourOfPc(pc);
+  const Rgb rgb = kPcPalette[static_cast<std::size_t>(pc)];
+  return gotRgb == ((std::uint32_t{rgb.red} << 16) | (std::uint32_t{rgb.green} << 8) | rgb.blue);
+}
+
 bool Matches(const testing::ScreenCell& got, const ExpectedCell& want) {
   if (got.character != want.character) return false;
-  if (got.background != AnsiColourOfPc(want.background)) return false;
+  if (!SameColour(got.background, got.backgroundRgb, want.background)) return false;
   if (got.reverse) return false;
   if (want.character == U' ') return true;
-  return got.foreground == AnsiColourOfPc(want.foreground) && !got.blink;
+  return SameColour(got.foreground, got.foregroundRgb, want.foreground) && !got.blink;
 }
 
 }  // namespace

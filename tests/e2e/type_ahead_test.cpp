@@ -1,6 +1,6 @@
 // The whole program under more keys than it can take: a key held down on a field that refuses
 // it, and a paste far larger than any field. The type-ahead holds a few keys and drops the rest
-// with one refusal for the whole burst, so the program is back for the next key at once.
+// of the burst with one refusal, so the program is back for the next key at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "terminal/key_input.hpp"
 #include "tests/e2e/process_stats.hpp"
 #include "tests/e2e/program_under_test.hpp"
 
@@ -71,7 +72,9 @@ TEST(Paste, FarLargerThanTheFieldIsTakenAndDroppedAtOnce) {
   // the whole burst dropped.
   EXPECT_EQ(run.DifferencesFrom(DateStepScreen("0123456789")), "");
   EXPECT_LE(BellsIn(s.RawOutput().substr(before)), 17 + tonesWhileItCame);
-  s.SendKeys("\x19");  // and the next key acts at once
+  // The next key after a pause acts at once (one sooner would still be part of the burst).
+  std::this_thread::sleep_for(kBurstPause);
+  s.SendKeys("\x19");
   EXPECT_TRUE(run.WaitForScreen(DateStepScreen(""), 1s));
 }
 

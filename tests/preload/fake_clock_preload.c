@@ -23,7 +23,20 @@
  *   HALVOREN_FAKE_ROOT         a folder that stands in for / where the saved clocks are kept:
  *                              the folders /etc and /var/lib/systemd/timesync open as
  *                              <root>/etc and <root>/var/lib/systemd/timesync; without it
- *                              neither is there
+ *                              neither is there; so also /run/systemd, /run/systemd/timesync
+ *                              and /var/lib/halvoren, opened or watched with inotify
+ *   HALVOREN_FAKE_KERNEL_MAXERROR_FILE
+ *                              a file whose text is the maximum error in microseconds that
+ *                              adjtimex reports, read at each call; without it 16000000
+ *                              (unsynchronized). A call that would change anything is EPERM
+ *   HALVOREN_FAKE_RTC_TIME     "YYYY-MM-DD HH:MM:SS": what RTC_RD_TIME reads at the start,
+ *                              running on from there; without it the read is EINVAL
+ *   HALVOREN_FAKE_RTC_HEALTH   RTC_VL_READ's flags, in decimal; without it the request is
+ *                              ENOTTY, as for a driver that does not tell
+ *
+ * On a 32-bit system the C library has each time call twice: the 64-bit one, which the headers
+ * here name (the program is built with _TIME_BITS=64), and the 32-bit one under the plain name,
+ * for code built without it; both are replaced. So are open and open64, openat and openat64.
  *
  * The fake time runs on with the monotonic clock. A set moves it and nothing else: the real
  * clock_settime and settimeofday are never called. Other clocks go to the real functions.
@@ -41,14 +54,25 @@
 #include <linux/rtc.h>
 #include <pthread.h>
 #include <stdarg.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/time.h>
+#include <sys/timex.h>
 #include <syslog.h>
 #include <time.h>
 #include <unistd.h>
+
+/* The C library's name of a 64-bit time call: where time_t is 32 bits wide by default, the
+ * plain name is the 32-bit call. */
+#if __TIMESIZE == 32
+#define WIDE_TIME_CALL(plain, wide) wide
+#else
+#define WIDE_TIME_CALL(plain, wide) plain
+#endif
 
 /* Tells a test program that the fake is in place before it dares to set anything. */
 const int halvoren_fake_clock_active = 1;
@@ -68,7 +92,7 @@ static struct timespec anchor;         /* ...this */
 static ClockGettime RealClockGettime(void) {
   static ClockGettime real;
   if (real == NULL) {
-    void* symbol = dlsym(RTLD_NEXT, "clock_gettime");
+    void* symbol = dlsym(RTLD_NEXT, WIDE_TIME_CALL("clock_gettime", "__clock_gettime64"));
     memcpy(&real, &symbol, sizeof real);
   }
   return real;
@@ -199,6 +223,66 @@ time_t time(time_t* result) {
   return now;
 }
 
+#if __TIMESIZE == 32
+/* The 32-bit calls go through the 64-bit ones above. A time they cannot hold (after
+ * 2038-01-19T03:14:07Z) is EOVERFLOW, as the C library answers. */
+struct NarrowTimespec {
+  int32_t tv_sec;
+  int32_t tv_nsec;
+};
+struct NarrowTimeval {
+  int32_t tv_sec;
+  int32_t tv_usec;
+};
+
+static int Narrow(time_t seconds, int32_t* narrow) {
+  if (seconds < INT32_MIN || seconds > INT32_MAX) {
+    errno = EOVERFLOW;
+    return -1;
+  }
+  *narrow = (int32_t)seconds;
+  return 0;
+}
+
+int NarrowClockGettime(clockid_t clock, struct NarrowTimespec* time) __asm__("clock_gettime");
+int NarrowClockGettime(clockid_t clock, struct NarrowTimespec* time) {
+  struct timespec wide;
+  if (clock_gettime(clock, &wide) != 0 || Narrow(wide.tv_sec, &time->tv_sec) != 0) return -1;
+  time->tv_nsec = (int32_t)wide.tv_nsec;
+  return 0;
+}
+
+int NarrowClockSettime(clockid_t clock, const struct NarrowTimespec* time) __asm__("clock_settime");
+int NarrowClockSettime(clockid_t clock, const struct NarrowTimespec* time) {
+  const struct timespec wide = {time->tv_sec, time->tv_nsec};
+  return clock_settime(clock, &wide);
+}
+
+int NarrowGettimeofday(struct NarrowTimeval* time, void* zone) __asm__("gettimeofday");
+int NarrowGettimeofday(struct NarrowTimeval* time, void* zone) {
+  struct timeval wide;
+  if (gettimeofday(&wide, zone) != 0 || Narrow(wide.tv_sec, &time->tv_sec) != 0) return -1;
+  time->tv_usec = (int32_t)wide.tv_usec;
+  return 0;
+}
+
+int NarrowSettimeofday(const struct NarrowTimeval* time,
+                       const struct timezone* zone) __asm__("settimeofday");
+int NarrowSettimeofday(const struct NarrowTimeval* time, const struct timezone* zone) {
+  if (time == NULL) return settimeofday(NULL, zone);
+  const struct timeval wide = {time->tv_sec, time->tv_usec};
+  return settimeofday(&wide, zone);
+}
+
+int32_t NarrowTime(int32_t* result) __asm__("time");
+int32_t NarrowTime(int32_t* result) {
+  int32_t now;
+  if (Narrow(time(NULL), &now) != 0) now = -1;
+  if (result != NULL) *result = now;
+  return now;
+}
+#endif
+
 /* ---- Shared helpers ------------------------------------------------------------------------ */
 
 static void* Real(const char* name) {
@@ -213,14 +297,20 @@ static int RealClose(int fd) {
   return real_close(fd);
 }
 
+typedef int (*OpenatFunction)(int, const char*, int, ...);
+
+/* The 64-bit-offset call, which both families of open end in. */
+static int RealOpenat(int directory, const char* path, int flags, mode_t mode) {
+  OpenatFunction real_openat;
+  void* symbol = Real("openat64");
+  memcpy(&real_openat, &symbol, sizeof real_openat);
+  return real_openat(directory, path, flags, mode);
+}
+
 static void AppendLine(const char* variable, const char* line, size_t length) {
   const char* path = getenv(variable);
   if (path == NULL || *path == '\0') return;
-  typedef int (*OpenFunction)(const char*, int, ...);
-  OpenFunction real_open;
-  void* symbol = Real("open");
-  memcpy(&real_open, &symbol, sizeof real_open);
-  const int file = real_open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  const int file = RealOpenat(AT_FDCWD, path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (file < 0) return;
   if (write(file, line, length) < 0) { /* nothing more to be done from in here */
   }
@@ -283,6 +373,121 @@ static const char* SavedClockFolder(const char* path, char* buffer, size_t size)
   return NULL;
 }
 
+static pthread_mutex_t rtc_lock_for_reads = PTHREAD_MUTEX_INITIALIZER;
+
+/* ---- The runtime and state folders: timesyncd's marker, Halvoren's record ------------------ */
+
+/* As SavedClockFolder, for the folders of timesyncd's marker and of Halvoren's record. */
+static const char* StateFolder(const char* path, char* buffer, size_t size) {
+  static const char* const kFolders[] = {"/run/systemd", "/run/systemd/timesync",
+                                         "/var/lib/halvoren"};
+  for (size_t i = 0; i < sizeof kFolders / sizeof kFolders[0]; ++i) {
+    if (strcmp(path, kFolders[i]) != 0) continue;
+    const char* root = getenv("HALVOREN_FAKE_ROOT");
+    if (root == NULL || *root == '\0') return "";
+    snprintf(buffer, size, "%s%s", root, path);
+    return buffer;
+  }
+  return NULL;
+}
+
+typedef int (*InotifyAddWatchFunction)(int, const char*, uint32_t);
+
+/* A watch of one of these folders watches its stand-in; of no other folder at all. */
+int inotify_add_watch(int fd, const char* path, uint32_t mask) {
+  char folder[4096];
+  const char* stand_in = path != NULL ? StateFolder(path, folder, sizeof folder) : NULL;
+  if (stand_in == NULL || *stand_in == '\0') {
+    errno = ENOENT;
+    return -1;
+  }
+  InotifyAddWatchFunction real_add;
+  void* symbol = Real("inotify_add_watch");
+  memcpy(&real_add, &symbol, sizeof real_add);
+  return real_add(fd, stand_in, mask);
+}
+
+/* ---- The kernel's view of the clock's synchronization ------------------------------------- */
+
+enum { kUnsynchronizedMaxError = 16000000 };
+
+static long FakeMaxError(void) {
+  const char* path = getenv("HALVOREN_FAKE_KERNEL_MAXERROR_FILE");
+  if (path == NULL || *path == '\0') return kUnsynchronizedMaxError;
+  FILE* file = fopen(path, "re");
+  if (file == NULL) return kUnsynchronizedMaxError;
+  long value = kUnsynchronizedMaxError;
+  if (fscanf(file, "%ld", &value) != 1) value = kUnsynchronizedMaxError;
+  fclose(file);
+  return value;
+}
+
+/* Only reads: the real clock's frequency and offset are never reached. */
+static int FakeAdjtimex(struct timex* reading) {
+  if (reading->modes != 0) {
+    errno = EPERM;
+    return -1;
+  }
+  memset(reading, 0, sizeof *reading);
+  reading->maxerror = FakeMaxError();
+  reading->esterror = reading->maxerror;
+  reading->status = reading->maxerror >= kUnsynchronizedMaxError ? STA_UNSYNC : 0;
+  return reading->maxerror >= kUnsynchronizedMaxError ? TIME_ERROR : TIME_OK;
+}
+
+int adjtimex(struct timex* reading) {
+  return FakeAdjtimex(reading);
+}
+
+int __adjtimex(struct timex* reading) {
+  return FakeAdjtimex(reading);
+}
+
+int ntp_adjtime(struct timex* reading) {
+  return FakeAdjtimex(reading);
+}
+
+/* ---- The hardware clock's time and health --------------------------------------------------- */
+
+static int FakeRtcRead(struct rtc_time* time) {
+  const char* given = getenv("HALVOREN_FAKE_RTC_TIME");
+  struct tm fields;
+  memset(&fields, 0, sizeof fields);
+  if (given == NULL || strptime(given, "%Y-%m-%d %H:%M:%S", &fields) == NULL) {
+    errno = EINVAL;
+    return -1;
+  }
+  static struct timespec start;
+  static int started_reading;
+  pthread_mutex_lock(&rtc_lock_for_reads);
+  if (!started_reading) {
+    started_reading = 1;
+    start = Monotonic();
+  }
+  pthread_mutex_unlock(&rtc_lock_for_reads);
+  const time_t at = timegm(&fields) + (Monotonic().tv_sec - start.tv_sec);
+  struct tm now;
+  gmtime_r(&at, &now);
+  memset(time, 0, sizeof *time);
+  time->tm_year = now.tm_year;
+  time->tm_mon = now.tm_mon;
+  time->tm_mday = now.tm_mday;
+  time->tm_hour = now.tm_hour;
+  time->tm_min = now.tm_min;
+  time->tm_sec = now.tm_sec;
+  return 0;
+}
+
+static int FakeRtcHealth(unsigned int* flags) {
+  const char* given = getenv("HALVOREN_FAKE_RTC_HEALTH");
+  if (given == NULL || *given == '\0') {
+    errno = ENOTTY;
+    return -1;
+  }
+  *flags = (unsigned int)strtoul(given, NULL, 10);
+  return 0;
+}
+
 /* ---- The hardware clock and /etc/adjtime ---------------------------------------------------- */
 
 static pthread_mutex_t rtc_lock = PTHREAD_MUTEX_INITIALIZER;
@@ -291,15 +496,6 @@ static char fake_rtc_path[64];
 
 static int StartsWith(const char* text, const char* prefix) {
   return strncmp(text, prefix, strlen(prefix)) == 0;
-}
-
-typedef int (*OpenatFunction)(int, const char*, int, ...);
-
-static int RealOpenat(int directory, const char* path, int flags, mode_t mode) {
-  OpenatFunction real_openat;
-  void* symbol = Real("openat");
-  memcpy(&real_openat, &symbol, sizeof real_openat);
-  return real_openat(directory, path, flags, mode);
 }
 
 /* Opens the fakes in place of the hardware clock and /etc/adjtime; everything else as asked. */
@@ -331,6 +527,7 @@ static int Open(int directory, const char* path, int flags, mode_t mode) {
   }
   char folder[4096];
   const char* saved = path != NULL ? SavedClockFolder(path, folder, sizeof folder) : NULL;
+  if (saved == NULL && path != NULL) saved = StateFolder(path, folder, sizeof folder);
   if (saved != NULL && *saved == '\0') {
     errno = ENOENT;
     return -1;
@@ -343,53 +540,45 @@ static mode_t ModeOf(int flags, va_list arguments) {
   return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, mode_t) : 0;
 }
 
-int open(const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeOf(flags, arguments);
-  va_end(arguments);
-  return Open(AT_FDCWD, path, flags, mode);
-}
+/* Each open call is replaced under the C library's own name: where off_t is 32 bits wide by
+ * default, the headers give open and open64 (and openat and openat64) the same one. */
+#define REPLACE_OPEN(symbol)                                                \
+  int Replaced_##symbol(const char* path, int flags, ...) __asm__(#symbol); \
+  int Replaced_##symbol(const char* path, int flags, ...) {                 \
+    va_list arguments;                                                      \
+    va_start(arguments, flags);                                             \
+    const mode_t mode = ModeOf(flags, arguments);                           \
+    va_end(arguments);                                                      \
+    return Open(AT_FDCWD, path, flags, mode);                               \
+  }
+#define REPLACE_OPENAT(symbol)                                                             \
+  int Replaced_##symbol(int directory, const char* path, int flags, ...) __asm__(#symbol); \
+  int Replaced_##symbol(int directory, const char* path, int flags, ...) {                 \
+    va_list arguments;                                                                     \
+    va_start(arguments, flags);                                                            \
+    const mode_t mode = ModeOf(flags, arguments);                                          \
+    va_end(arguments);                                                                     \
+    return Open(directory, path, flags, mode);                                             \
+  }
+#define REPLACE_CHECKED_OPEN(symbol)                                   \
+  int Replaced_##symbol(const char* path, int flags) __asm__(#symbol); \
+  int Replaced_##symbol(const char* path, int flags) {                 \
+    return Open(AT_FDCWD, path, flags, 0);                             \
+  }
+#define REPLACE_CHECKED_OPENAT(symbol)                                                \
+  int Replaced_##symbol(int directory, const char* path, int flags) __asm__(#symbol); \
+  int Replaced_##symbol(int directory, const char* path, int flags) {                 \
+    return Open(directory, path, flags, 0);                                           \
+  }
 
-int open64(const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeOf(flags, arguments);
-  va_end(arguments);
-  return Open(AT_FDCWD, path, flags, mode);
-}
-
-int openat(int directory, const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeOf(flags, arguments);
-  va_end(arguments);
-  return Open(directory, path, flags, mode);
-}
-
-int openat64(int directory, const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeOf(flags, arguments);
-  va_end(arguments);
-  return Open(directory, path, flags, mode);
-}
-
-int __open_2(const char* path, int flags) {
-  return Open(AT_FDCWD, path, flags, 0);
-}
-
-int __open64_2(const char* path, int flags) {
-  return Open(AT_FDCWD, path, flags, 0);
-}
-
-int __openat_2(int directory, const char* path, int flags) {
-  return Open(directory, path, flags, 0);
-}
-
-int __openat64_2(int directory, const char* path, int flags) {
-  return Open(directory, path, flags, 0);
-}
+REPLACE_OPEN(open)
+REPLACE_OPEN(open64)
+REPLACE_OPENAT(openat)
+REPLACE_OPENAT(openat64)
+REPLACE_CHECKED_OPEN(__open_2)
+REPLACE_CHECKED_OPEN(__open64_2)
+REPLACE_CHECKED_OPENAT(__openat_2)
+REPLACE_CHECKED_OPENAT(__openat64_2)
 
 int close(int fd) {
   pthread_mutex_lock(&rtc_lock);
@@ -417,11 +606,8 @@ static int FakeRtcSet(const struct rtc_time* time) {
   return 0;
 }
 
-int ioctl(int fd, unsigned long request, ...) {
-  va_list arguments;
-  va_start(arguments, request);
-  void* argument = va_arg(arguments, void*);
-  va_end(arguments);
+/* The fake's answer to a request, or the real call of the given name's. */
+static int Ioctl(int fd, unsigned long request, void* argument, const char* real_name) {
   if (IsRtcRequest(request)) {
     pthread_mutex_lock(&rtc_lock);
     const int fake = fd >= 0 && fd == fake_rtc_fd;
@@ -431,15 +617,36 @@ int ioctl(int fd, unsigned long request, ...) {
       return -1;
     }
     if (request == RTC_SET_TIME) return FakeRtcSet((const struct rtc_time*)argument);
+    if (request == RTC_RD_TIME) return FakeRtcRead((struct rtc_time*)argument);
+    if (request == RTC_VL_READ) return FakeRtcHealth((unsigned int*)argument);
     errno = ENOTTY;
     return -1;
   }
   typedef int (*IoctlFunction)(int, unsigned long, ...);
   IoctlFunction real_ioctl;
-  void* symbol = Real("ioctl");
+  void* symbol = Real(real_name);
   memcpy(&real_ioctl, &symbol, sizeof real_ioctl);
   return real_ioctl(fd, request, argument);
 }
+
+int ioctl(int fd, unsigned long request, ...) {
+  va_list arguments;
+  va_start(arguments, request);
+  void* argument = va_arg(arguments, void*);
+  va_end(arguments);
+  return Ioctl(fd, request, argument, WIDE_TIME_CALL("ioctl", "__ioctl_time64"));
+}
+
+#if __TIMESIZE == 32
+int NarrowIoctl(int fd, unsigned long request, ...) __asm__("ioctl");
+int NarrowIoctl(int fd, unsigned long request, ...) {
+  va_list arguments;
+  va_start(arguments, request);
+  void* argument = va_arg(arguments, void*);
+  va_end(arguments);
+  return Ioctl(fd, request, argument, "ioctl");
+}
+#endif
 
 /* ---- The system log ------------------------------------------------------------------------ */
 
@@ -510,4 +717,41 @@ void __syslog_chk(int priority, int flag, const char* format, ...) {
 void __vsyslog_chk(int priority, int flag, const char* format, va_list arguments) {
   (void)flag;
   FakeLog(priority, format, arguments);
+}
+
+/* ---- The log's socket ---------------------------------------------------------------------- */
+
+/* HALVOREN_FAKE_DEV_LOG: a datagram socket's path that a connect() to /dev/log reaches in its
+ * place; without it such a connect fails with ENOENT, so that no test writes to this machine's
+ * log. Every other connect goes to the real function. */
+
+#include <stddef.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+/* Declared as the C library declares it: with _GNU_SOURCE a union of the address types. */
+int connect(int fd, __CONST_SOCKADDR_ARG target, socklen_t length) {
+  typedef int (*ConnectFunction)(int, __CONST_SOCKADDR_ARG, socklen_t);
+  ConnectFunction real_connect;
+  void* symbol = Real("connect");
+  memcpy(&real_connect, &symbol, sizeof real_connect);
+  const struct sockaddr* address = target.__sockaddr__;
+  const struct sockaddr_un* local = (const struct sockaddr_un*)address;
+  const int to_the_log = address != NULL &&
+                         length > (socklen_t)offsetof(struct sockaddr_un, sun_path) &&
+                         address->sa_family == AF_UNIX &&
+                         strncmp(local->sun_path, "/dev/log", sizeof local->sun_path) == 0;
+  if (!to_the_log) return real_connect(fd, target, length);
+  const char* stand_in = getenv("HALVOREN_FAKE_DEV_LOG");
+  if (stand_in == NULL || *stand_in == '\0' || strlen(stand_in) >= sizeof local->sun_path) {
+    errno = ENOENT;
+    return -1;
+  }
+  struct sockaddr_un redirected;
+  memset(&redirected, 0, sizeof redirected);
+  redirected.sun_family = AF_UNIX;
+  memcpy(redirected.sun_path, stand_in, strlen(stand_in) + 1);
+  __CONST_SOCKADDR_ARG stand_in_address;
+  stand_in_address.__sockaddr_un__ = &redirected;
+  return real_connect(fd, stand_in_address, sizeof redirected);
 }

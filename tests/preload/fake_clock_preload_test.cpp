@@ -7,14 +7,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/guarded_exec.hpp"
 
 extern char** environ;
 
@@ -61,8 +65,9 @@ ProbeRun Probe(const std::vector<std::string>& steps,
   }
   for (const auto& [name, value] : settings) environment.push_back(name + "=" + value);
 
-  std::vector<std::string> arguments = {HALVOREN_FAKE_CLOCK_PROBE};
-  arguments.insert(arguments.end(), steps.begin(), steps.end());
+  std::vector<std::string> command = {HALVOREN_FAKE_CLOCK_PROBE};
+  command.insert(command.end(), steps.begin(), steps.end());
+  auto [arguments, emulatedEnvironment] = halvoren::testing::UnderTheEmulator(command, environment);
   const auto pointers = [](std::vector<std::string>& texts) {
     std::vector<char*> list;
     for (std::string& text : texts) list.push_back(text.data());
@@ -70,7 +75,7 @@ ProbeRun Probe(const std::vector<std::string>& steps,
     return list;
   };
   std::vector<char*> argv = pointers(arguments);
-  std::vector<char*> envp = pointers(environment);
+  std::vector<char*> envp = pointers(emulatedEnvironment);
 
   int output[2];
   EXPECT_EQ(pipe(output), 0);
@@ -144,6 +149,85 @@ TEST(FakeClockPreload, SetsAreRecordedAndReadsGoOnFromThem) {
   EXPECT_EQ(run.log, (std::vector<std::string>{
                          "2000000000.250000000 2033-05-18T03:33:20Z clock_settime",
                          "1500000000.500000000 2017-07-14T02:40:00Z settimeofday",
+                     }));
+}
+
+// Every reading holds a time after 2038-01-19T03:14:07Z, the last second of a 32-bit time_t.
+TEST(FakeClockPreload, SetsAndReadsPast2038) {
+  const struct {
+    long long seconds;
+    const char* utc;
+  } cases[] = {
+      {2'208'988'800, "2040-01-01T00:00:00Z"},
+      {4'102'444'800, "2100-01-01T00:00:00Z"},
+      {2'147'483'648, "2038-01-19T03:14:08Z"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.utc);
+    const std::string at = std::to_string(c.seconds);
+    const ProbeRun run = Probe({"settime:" + at, "realtime", "time", "gettimeofday", "system-now",
+                                "settimeofday:" + at, "realtime"});
+    ASSERT_EQ(run.status, 0);
+    ASSERT_EQ(run.lines.size(), 7u);
+    EXPECT_EQ(run.lines[0], "ok");
+    EXPECT_EQ(run.lines[5], "ok");
+    for (const std::size_t reading : {1u, 2u, 3u, 4u, 6u})
+      ExpectNear(run.lines[reading], c.seconds);
+    EXPECT_EQ(run.log, (std::vector<std::string>{at + ".000000000 " + c.utc + " clock_settime",
+                                                 at + ".000000000 " + c.utc + " settimeofday"}));
+  }
+}
+
+// Each of the C library's open calls, with each ioctl, reaches the fake hardware clock: where
+// off_t and time_t are 32 bits wide by default, each has two symbols.
+TEST(FakeClockPreload, EveryOpenAndIoctlSymbolReachesTheFakeHardwareClock) {
+  std::vector<std::string> ioctls = {"ioctl"};
+#if __TIMESIZE == 32
+  ioctls.push_back("__ioctl_time64");
+#endif
+  std::vector<std::string> steps;
+  for (const char* open : {"open", "open64", "openat", "openat64", "__open_2", "__open64_2",
+                           "__openat_2", "__openat64_2"}) {
+    for (const std::string& ioctl : ioctls)
+      steps.push_back("rtc-set-through:" + (open + ("," + ioctl)));
+  }
+  std::string rtcLog = ::testing::TempDir() + "fake_rtc_log_XXXXXX";
+  close(mkstemp(rtcLog.data()));
+  const ProbeRun run = Probe(steps, {{"HALVOREN_FAKE_RTC_LOG", rtcLog}});
+  std::ifstream in(rtcLog);
+  const std::vector<std::string> writes = LinesOf(in);
+  std::remove(rtcLog.c_str());
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.lines, std::vector<std::string>(steps.size(), "ok"));
+  EXPECT_EQ(writes, std::vector<std::string>(steps.size(), "/dev/rtc0 2040-02-29 00:00:00"));
+}
+
+// A 32-bit system's 32-bit time calls read and set the same fake; a time they cannot hold is
+// EOVERFLOW, and the fake runs on past it.
+TEST(FakeClockPreload, The32BitTimeCallsAreFakedToo) {
+  if (Probe({"narrow-time"}).lines == std::vector<std::string>{"no 32-bit time calls"}) {
+    GTEST_SKIP() << "a 64-bit system has one time call of each kind";
+  }
+  const ProbeRun run = Probe({"narrow-realtime", "narrow-time", "narrow-gettimeofday",
+                              "narrow-settime:1500000000", "narrow-realtime",
+                              "narrow-settimeofday:1600000000", "narrow-time", "settime:2208988800",
+                              "narrow-realtime", "narrow-gettimeofday", "narrow-time", "realtime"});
+  ASSERT_EQ(run.status, 0);
+  ASSERT_EQ(run.lines.size(), 12u);
+  for (const std::size_t reading : {0u, 1u, 2u}) ExpectNear(run.lines[reading], kStart);
+  EXPECT_EQ(run.lines[3], "ok");
+  ExpectNear(run.lines[4], 1'500'000'000);
+  EXPECT_EQ(run.lines[5], "ok");
+  ExpectNear(run.lines[6], 1'600'000'000);
+  EXPECT_EQ(run.lines[7], "ok");
+  const std::string overflow = std::strerror(EOVERFLOW);
+  EXPECT_EQ(std::vector<std::string>(run.lines.begin() + 8, run.lines.begin() + 11),
+            std::vector<std::string>(3, overflow));
+  ExpectNear(run.lines[11], 2'208'988'800);
+  EXPECT_EQ(run.log, (std::vector<std::string>{
+                         "1500000000.000000000 2017-07-14T02:40:00Z clock_settime",
+                         "1600000000.000000000 2020-09-13T12:26:40Z settimeofday",
+                         "2208988800.000000000 2040-01-01T00:00:00Z clock_settime",
                      }));
 }
 

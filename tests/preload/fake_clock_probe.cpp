@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,9 +41,102 @@ std::string Answer(int result) {
   return errno == EPERM ? "EPERM" : errno == EINVAL ? "EINVAL" : "errno " + std::to_string(errno);
 }
 
+// A function of the C library (or the fake) by its symbol's name, whatever the headers call.
+template <typename Function>
+Function Symbol(const char* name) {
+  void* symbol = dlsym(RTLD_DEFAULT, name);
+  Function function = nullptr;
+  std::memcpy(&function, &symbol, sizeof function);
+  return function;
+}
+
+// Opens /dev/rtc0 through the open call of the given symbol's name, sets it through the C
+// library's ioctl of the given name, and closes it.
+std::string SetRtcThrough(const std::string& openName, const std::string& ioctlName) {
+  int fd = -1;
+  if (openName.starts_with("__openat")) {
+    fd = Symbol<int (*)(int, const char*, int)>(openName.c_str())(AT_FDCWD, "/dev/rtc0", O_RDWR);
+  } else if (openName.starts_with("openat")) {
+    fd = Symbol<int (*)(int, const char*, int, ...)>(openName.c_str())(AT_FDCWD, "/dev/rtc0",
+                                                                       O_RDWR);
+  } else if (openName.starts_with("__open")) {
+    fd = Symbol<int (*)(const char*, int)>(openName.c_str())("/dev/rtc0", O_RDWR);
+  } else {
+    fd = Symbol<int (*)(const char*, int, ...)>(openName.c_str())("/dev/rtc0", O_RDWR);
+  }
+  if (fd < 0) return std::strerror(errno);
+  rtc_time time{};
+  time.tm_year = 140;
+  time.tm_mday = 29;
+  time.tm_mon = 1;
+  const int result =
+      Symbol<int (*)(int, unsigned long, ...)>(ioctlName.c_str())(fd, RTC_SET_TIME, &time);
+  const int error = errno;
+  close(fd);
+  return result == 0 ? "ok" : std::strerror(error);
+}
+
+// The 32-bit time calls of a system whose time_t is 32 bits wide by default, called by their
+// plain names as code built without _TIME_BITS=64 calls them.
+#if __TIMESIZE == 32
+struct NarrowTimespec {
+  std::int32_t seconds, nanoseconds;
+};
+struct NarrowTimeval {
+  std::int32_t seconds, microseconds;
+};
+
+std::string NarrowStep(const std::string& name, const std::string& argument) {
+  char line[64];
+  if (name == "narrow-realtime") {
+    NarrowTimespec now{};
+    if (Symbol<int (*)(clockid_t, NarrowTimespec*)>("clock_gettime")(CLOCK_REALTIME, &now) != 0)
+      return std::strerror(errno);
+    std::snprintf(line, sizeof line, "%ld.%09ld", static_cast<long>(now.seconds),
+                  static_cast<long>(now.nanoseconds));
+    return line;
+  }
+  if (name == "narrow-gettimeofday") {
+    NarrowTimeval now{};
+    if (Symbol<int (*)(NarrowTimeval*, void*)>("gettimeofday")(&now, nullptr) != 0)
+      return std::strerror(errno);
+    std::snprintf(line, sizeof line, "%ld.%06ld", static_cast<long>(now.seconds),
+                  static_cast<long>(now.microseconds));
+    return line;
+  }
+  if (name == "narrow-time") {
+    std::int32_t stored = 0;
+    const std::int32_t returned = Symbol<std::int32_t (*)(std::int32_t*)>("time")(&stored);
+    if (stored != returned) return "time() stored another value than it returned";
+    return returned == -1 ? std::strerror(errno) : std::to_string(returned);
+  }
+  const std::int32_t seconds = static_cast<std::int32_t>(std::stol(argument));
+  if (name == "narrow-settime") {
+    const NarrowTimespec wanted = {seconds, 0};
+    return Answer(Symbol<int (*)(clockid_t, const NarrowTimespec*)>("clock_settime")(CLOCK_REALTIME,
+                                                                                     &wanted));
+  }
+  if (name == "narrow-settimeofday") {
+    const NarrowTimeval wanted = {seconds, 0};
+    return Answer(Symbol<int (*)(const NarrowTimeval*, void*)>("settimeofday")(&wanted, nullptr));
+  }
+  return "unknown step " + name;
+}
+#else
+std::string NarrowStep(const std::string&, const std::string&) {
+  return "no 32-bit time calls";
+}
+#endif
+
+// The kernel's clock, past the C library and so past the fake: through the call that takes a
+// 64-bit time_t, which a 32-bit system has under its own number.
 timespec Kernel(clockid_t clock) {
   timespec now{};
+#ifdef SYS_clock_gettime64
+  syscall(SYS_clock_gettime64, clock, &now);
+#else
   syscall(SYS_clock_gettime, clock, &now);
+#endif
   return now;
 }
 
@@ -75,6 +169,11 @@ std::string Step(const std::string& step) {
     timespec library{};
     clock_gettime(CLOCK_MONOTONIC, &library);
     return std::to_string(Kernel(CLOCK_MONOTONIC).tv_sec - library.tv_sec);
+  }
+  if (name.starts_with("narrow-")) return NarrowStep(name, argument);
+  if (name == "rtc-set-through") {  // "rtc-set-through:open64,ioctl"
+    const std::size_t comma = argument.find(',');
+    return SetRtcThrough(argument.substr(0, comma), argument.substr(comma + 1));
   }
   long long seconds = 0;
   long fraction = 0;

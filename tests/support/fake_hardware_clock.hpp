@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,7 +20,19 @@ class FakeRtc : public RtcDevice {
     writes.push_back(fields);
     return 0;
   }
+  int Read(RtcFields& fields) override {
+    if (readError == 0) fields = reading;
+    return readError;
+  }
+  int ReadHealth(unsigned& flags) override {
+    if (healthError == 0) flags = health;
+    return healthError;
+  }
   int refusal = 0;  // the errno every write gets; 0 takes them
+  RtcFields reading;
+  int readError = EINVAL;  // as a clock that was never set answers
+  unsigned health = 0;
+  int healthError = ENOTTY;
   int attempts = 0;
   std::vector<RtcFields> writes;
 };
@@ -38,7 +51,16 @@ class RecordingLog : public SystemLog {
     static constexpr const char* kNames[] = {"error", "warning", "notice", "info"};
     lines.push_back(std::string(kNames[static_cast<int>(priority)]) + " " + std::string(line));
   }
+  // The signal line as it stands, the signal's name as "SIG?"; empty when withdrawn.
+  void PrepareSignalLine(LogPriority priority, std::string_view start,
+                         std::string_view end) override {
+    static constexpr const char* kNames[] = {"error", "warning", "notice", "info"};
+    signalLine = std::string(kNames[static_cast<int>(priority)]) + " " + std::string(start) +
+                 "SIG?" + std::string(end);
+  }
+  void WithdrawSignalLine() override { signalLine.clear(); }
   std::vector<std::string> lines;
+  std::string signalLine;
 };
 
 }  // namespace halvoren::testing

@@ -14,6 +14,7 @@
 #include "tests/support/fake_clock.hpp"
 #include "tests/support/fake_hardware_clock.hpp"
 #include "tests/support/fake_saved_clock_files.hpp"
+#include "tests/support/fake_synchronization.hpp"
 #include "tests/support/screen_text.hpp"
 #include "tests/support/scripted_run.hpp"
 
@@ -47,6 +48,10 @@ class FakePlatform : public Platform {
   bool Redirected() const override { return redirected; }
   std::string TerminalName() const override { return redirected ? "standard input" : "/dev/pts/3"; }
   void RestoreTerminal() override { restored = opened; }
+  SynchronizationSource* WatchSynchronization() override {
+    ++watchesStarted;
+    return watchable ? &synchronization : nullptr;
+  }
   RealtimeSource& SystemTime() override { return time; }
   RtcDevice& HardwareClockDevice() override { return rtc; }
   AdjtimeFile& Adjtime() override { return adjtime; }
@@ -84,6 +89,9 @@ class FakePlatform : public Platform {
   FakeSavedClockFiles clockFiles;
   RecordingLog log;
   std::vector<std::string> standardError;
+  FakeSynchronization synchronization;
+  bool watchable = true;
+  int watchesStarted = 0;
   int rightAsked = 0;
   bool opened = false;
   bool restored = false;

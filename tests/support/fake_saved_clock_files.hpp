@@ -4,6 +4,7 @@
 #include <ctime>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +34,30 @@ class FakeSavedClockFiles : public SavedClockFiles {
     return error;
   }
 
+  int Make(const std::string& path, std::string_view text) override {
+    if (!files.contains(path) && !refusals.contains(path) && folders.contains(FolderOf(path))) {
+      ++operations;
+      files[path].text = std::string(text);
+      return 0;
+    }
+    return Replace(path, text);
+  }
+  FileText Read(const std::string& path, std::size_t mostBytes) override {
+    const int error = Answer(path);
+    if (error != 0) return {error, ""};
+    if (files[path].text.size() > mostBytes) return {EFBIG, ""};
+    return {0, files[path].text};
+  }
+  int ModificationTime(const std::string& path, std::timespec& time) override {
+    const int error = Answer(path);
+    if (error == 0) time = files[path].modified;
+    return error;
+  }
+
+  static std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
   std::map<std::string, File> files;
+  std::set<std::string> folders;        // where Make may make a file that is not there
   std::map<std::string, int> refusals;  // path to the errno its operations get
   int operations = 0;
 

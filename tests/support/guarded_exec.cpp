@@ -1,5 +1,6 @@
 #include "tests/support/guarded_exec.hpp"
 
+#include <elf.h>
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/prctl.h>
@@ -8,6 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -32,11 +36,48 @@ void DropFromInheritableSet() {
   syscall(SYS_capset, &header, data);
 }
 
+// The machine an ELF file is built for (its e_machine); 0 for another kind of file. Under the
+// emulator /proc/self/exe is the emulated program.
+int MachineOf(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  unsigned char header[EI_NIDENT + 4] = {};
+  if (!file.read(reinterpret_cast<char*>(header), sizeof header) ||
+      std::memcmp(header, ELFMAG, SELFMAG) != 0) {
+    return 0;
+  }
+  return header[EI_DATA] == ELFDATA2MSB ? header[EI_NIDENT + 2] << 8 | header[EI_NIDENT + 3]
+                                        : header[EI_NIDENT + 3] << 8 | header[EI_NIDENT + 2];
+}
+
 void Report(int errorPipe, int what) {
   [[maybe_unused]] const ssize_t n = write(errorPipe, &what, sizeof what);
 }
 
 }  // namespace
+
+const std::vector<std::string>& Emulator() {
+  static const std::vector<std::string> words = [] {
+    std::vector<std::string> split;
+    std::istringstream line(HALVOREN_TEST_EMULATOR);
+    for (std::string word; line >> word;) split.push_back(word);
+    return split;
+  }();
+  return words;
+}
+
+ExecLine UnderTheEmulator(std::vector<std::string> command, std::vector<std::string> environment) {
+  if (Emulator().empty() || MachineOf(command.front()) != MachineOf("/proc/self/exe")) {
+    return {std::move(command), std::move(environment)};
+  }
+  std::vector<std::string> emulated = Emulator();
+  std::erase_if(environment, [&](const std::string& entry) {
+    if (!entry.starts_with("LD_PRELOAD=")) return false;
+    emulated.insert(emulated.end(), {"-E", entry});
+    return true;
+  });
+  emulated.insert(emulated.end(), command.begin(), command.end());
+  return {std::move(emulated), std::move(environment)};
+}
 
 bool ClockCapabilityInBoundingSet() {
   return prctl(PR_CAPBSET_READ, CAP_SYS_TIME, 0, 0, 0) != 0;  // 1, or -1 when unknown
@@ -74,12 +115,11 @@ void ThrowIfNotStarted(int errorPipe, pid_t child, const std::string& program) {
 
 pid_t StartWithStreams(const std::vector<std::string>& command,
                        const std::vector<std::string>& environment, int input, int output) {
-  std::vector<std::string> commandCopy = command;
-  std::vector<std::string> environmentCopy = environment;
+  ExecLine line = UnderTheEmulator(command, environment);
   std::vector<char*> argv, envp;
-  for (std::string& s : commandCopy) argv.push_back(s.data());
+  for (std::string& s : line.command) argv.push_back(s.data());
   argv.push_back(nullptr);
-  for (std::string& s : environmentCopy) envp.push_back(s.data());
+  for (std::string& s : line.environment) envp.push_back(s.data());
   envp.push_back(nullptr);
   int errorPipe[2];
   if (pipe2(errorPipe, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category());

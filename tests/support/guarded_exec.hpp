@@ -12,6 +12,20 @@ namespace halvoren::testing {
 // machine's clock. Where the capability cannot be taken away (no right to change the bounding
 // set), the program is not started at all.
 
+// The emulator that runs the build's programs, as its command's words: a cross build's, whose
+// tests run under qemu-user (CMAKE_CROSSCOMPILING_EMULATOR); empty where they run natively.
+const std::vector<std::string>& Emulator();
+
+// A program as it is exec'd: its command and environment as given, or, where there is an
+// emulator and the program is one of the build's machine (not the build machine's /bin/sh, say),
+// under the emulator. The emulator then sets the program's LD_PRELOAD for the program alone
+// (-E), as it would otherwise load the program's library into itself.
+struct ExecLine {
+  std::vector<std::string> command;
+  std::vector<std::string> environment;  // NAME=value entries
+};
+ExecLine UnderTheEmulator(std::vector<std::string> command, std::vector<std::string> environment);
+
 // Whether this process still has CAP_SYS_TIME in its bounding set.
 bool ClockCapabilityInBoundingSet();
 
@@ -29,7 +43,8 @@ bool DropClockCapability();
 void ThrowIfNotStarted(int errorPipe, pid_t child, const std::string& program);
 
 // Starts a program with the given standard input and output (standard error as this process
-// has it), through ExecWithoutClockCapability. Throws when it could not be started.
+// has it), under the emulator where there is one, through ExecWithoutClockCapability. Throws when
+// it could not be started.
 pid_t StartWithStreams(const std::vector<std::string>& command,
                        const std::vector<std::string>& environment, int input, int output);
 

@@ -115,10 +115,9 @@ void PtyProcess::Open(ScreenSize size) {
 PtyProcess::PtyProcess(const LaunchOptions& options) {
   Open(options.size);
 
-  auto command = CommandLine(options);
-  auto environment = ChildEnvironment(options);
-  auto argv = Pointers(command);
-  auto envp = Pointers(environment);
+  ExecLine line = UnderTheEmulator(CommandLine(options), ChildEnvironment(options));
+  auto argv = Pointers(line.command);
+  auto envp = Pointers(line.environment);
   int errorPipe[2];
   if (pipe2(errorPipe, O_CLOEXEC) != 0) ThrowErrno("pipe2");
   int childStandardError = -1;

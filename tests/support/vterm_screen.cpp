@@ -15,6 +15,12 @@ int ColorIndex(const VTermColor& color, bool isForeground) {
   return kDirectColor;
 }
 
+std::uint32_t RgbOf(const VTermColor& color) {
+  if (!VTERM_COLOR_IS_RGB(&color)) return 0;
+  return (std::uint32_t{color.rgb.red} << 16) | (std::uint32_t{color.rgb.green} << 8) |
+         color.rgb.blue;
+}
+
 CursorShape ShapeOf(int vtermShape) {
   switch (vtermShape) {
     case VTERM_PROP_CURSORSHAPE_UNDERLINE:
@@ -33,6 +39,8 @@ struct VtermScreen::Emulator {
   VTermScreen* screen = nullptr;
   CursorState cursor;  // its position taken from libvterm's state when asked
   int bells = 0;
+  bool alternateScreen = false;
+  bool reverseScreen = false;
 
   static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
     auto* self = static_cast<Emulator*>(user);
@@ -45,6 +53,12 @@ struct VtermScreen::Emulator {
         break;
       case VTERM_PROP_CURSORSHAPE:
         self->cursor.shape = ShapeOf(value->number);
+        break;
+      case VTERM_PROP_ALTSCREEN:
+        self->alternateScreen = value->boolean;
+        break;
+      case VTERM_PROP_REVERSE:
+        self->reverseScreen = value->boolean;
         break;
       default:
         break;
@@ -72,6 +86,7 @@ VtermScreen::VtermScreen(ScreenSize size, bool utf8)
   e.callbacks.settermprop = &Emulator::SetTermProp;
   e.callbacks.bell = &Emulator::Bell;
   vterm_screen_set_callbacks(e.screen, &e.callbacks, &e);
+  vterm_screen_enable_altscreen(e.screen, 1);
   vterm_screen_reset(e.screen, 1);
 }
 
@@ -99,6 +114,8 @@ ScreenCell VtermScreen::CellAt(int row, int column) const {
   result.character = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
   result.foreground = ColorIndex(cell.fg, true);
   result.background = ColorIndex(cell.bg, false);
+  result.foregroundRgb = RgbOf(cell.fg);
+  result.backgroundRgb = RgbOf(cell.bg);
   result.blink = cell.attrs.blink;
   result.bold = cell.attrs.bold;
   result.reverse = cell.attrs.reverse;
@@ -123,6 +140,12 @@ CursorState VtermScreen::Cursor() const {
 }
 int VtermScreen::BellCount() const {
   return emulator_->bells;
+}
+bool VtermScreen::AlternateScreen() const {
+  return emulator_->alternateScreen;
+}
+bool VtermScreen::ReverseScreen() const {
+  return emulator_->reverseScreen;
 }
 
 std::string Utf8(char32_t c) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@ struct ScreenCell {
   char32_t character = U' ';  // an empty cell reads as a space
   int foreground = kDefaultColor;
   int background = kDefaultColor;
+  std::uint32_t foregroundRgb = 0;  // 0xRRGGBB, for kDirectColor
+  std::uint32_t backgroundRgb = 0;
   bool blink = false;
   bool bold = false;
   bool reverse = false;
@@ -54,6 +57,10 @@ class VtermScreen {
   std::string RowText(int row) const;
   CursorState Cursor() const;
   int BellCount() const;
+  // The alternate screen shows (modes 47, 1047, 1049), and the whole screen in reverse video
+  // (DECSCNM, mode 5).
+  bool AlternateScreen() const;
+  bool ReverseScreen() const;
 
  private:
   struct Emulator;  // libvterm and what its callbacks report

@@ -1,20 +1,20 @@
 #include "tools/screens/cga_palette.hpp"
 
-#include <array>
+#include <cstdio>
 #include <stdexcept>
+
+#include "terminal/pc_colours.hpp"
 
 namespace halvoren::screens {
 
 std::string CgaColor(int ansiIndex) {
-  // In ANSI order: black, red, green, brown, blue, magenta, cyan, light grey, then the bright
-  // eight.
-  static constexpr std::array<const char*, 16> kPalette = {
-      "#000000", "#AA0000", "#00AA00", "#AA5500", "#0000AA", "#AA00AA", "#00AAAA", "#AAAAAA",
-      "#555555", "#FF5555", "#55FF55", "#FFFF55", "#5555FF", "#FF55FF", "#55FFFF", "#FFFFFF"};
-  if (ansiIndex < 0 || ansiIndex >= static_cast<int>(kPalette.size())) {
+  if (ansiIndex < 0 || ansiIndex >= static_cast<int>(kPcPalette.size())) {
     throw std::out_of_range("no text-mode colour for palette index " + std::to_string(ansiIndex));
   }
-  return kPalette[static_cast<size_t>(ansiIndex)];
+  const Rgb rgb = kPcPalette[static_cast<std::size_t>(PcColourOfAnsi(ansiIndex))];
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", rgb.red, rgb.green, rgb.blue);
+  return text;
 }
 
 }  // namespace halvoren::screens

@@ -1,5 +1,6 @@
 #include "tools/screens/screen_svg.hpp"
 
+#include <cstdio>
 #include <map>
 #include <stdexcept>
 #include <vector>
@@ -25,15 +26,19 @@ struct Look {
   std::string background;
 };
 
-std::string ColorOf(int index, const char* fallback) {
+std::string ColorOf(int index, std::uint32_t rgb, const char* fallback) {
   if (index == testing::kDefaultColor) return fallback;
-  if (index == testing::kDirectColor) throw std::runtime_error("a cell in direct colour");
+  if (index == testing::kDirectColor) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(rgb));
+    return text;
+  }
   return CgaColor(index);
 }
 
 Look LookOf(const ScreenCell& cell) {
-  Look look{cell.character, ColorOf(cell.foreground, kDefaultForeground),
-            ColorOf(cell.background, kDefaultBackground)};
+  Look look{cell.character, ColorOf(cell.foreground, cell.foregroundRgb, kDefaultForeground),
+            ColorOf(cell.background, cell.backgroundRgb, kDefaultBackground)};
   if (cell.reverse) std::swap(look.foreground, look.background);
   return look;
 }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/guarded_exec.hpp"
+
 extern char** environ;
 
 namespace halvoren::screens {
@@ -161,10 +163,16 @@ class Pictures : public ::testing::Test {
     std::string pattern = (fs::temp_directory_path() / "halvoren-screens-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return;
     directory_ = new fs::path(pattern);
-    const std::string tool = HALVOREN_SCREENS_TOOL;
-    std::vector<char*> argv = {const_cast<char*>(tool.c_str()), pattern.data(), nullptr};
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+    auto line = halvoren::testing::UnderTheEmulator({HALVOREN_SCREENS_TOOL, pattern}, environment);
+    std::vector<char*> argv, envp;
+    for (std::string& word : line.command) argv.push_back(word.data());
+    for (std::string& entry : line.environment) envp.push_back(entry.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawn(&pid, tool.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return;
     int status = 0;
     waitpid(pid, &status, 0);
     toolStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
