@@ -14,7 +14,7 @@ from tty1 import await_screen, date_step_shown, login_prompt_shown, read_screen,
 
 OVERLAY = os.path.join(HERE, "overlays", "ntp")
 SYNCHRONIZED = "/run/systemd/timesync/synchronized"
-NTP_FILES = [SYNCHRONIZED, "/var/lib/systemd/timesync/clock"]
+NTP_FILES = [SYNCHRONIZED, "/var/lib/systemd/timesync/clock", "/var/lib/halvoren/confirmed"]
 UNITS = "-u boot-test-ntp.service -u systemd-timesyncd.service -u halvoren.service"
 SYNC_TIMEOUT = 60  # from the server's start to timesyncd's synchronization
 # The form steps aside this soon after the synchronization, and stays this long after it
@@ -25,6 +25,8 @@ STAY_SPAN = 15
 # power-on (journalctl -o short-monotonic).
 CONTACTED = re.compile(r"^\[\s*([\d.]+)\] \S+ systemd-timesyncd\[\d+\]: Contacted time server",
                        re.M)
+STEPPED_ASIDE = ("the clock was synchronized by systemd-timesyncd "
+                 f"({SYNCHRONIZED}) before any key; the form stepped aside")
 FORM_ENDED = re.compile(r"^\[\s*([\d.]+)\] \S+ systemd\[1\]: Finished halvoren\.service", re.M)
 
 
@@ -55,10 +57,9 @@ def key_before_synchronization(boot):
 
 
 def timesyncd_synchronizes(boot):
-    # The server comes up, and timesyncd, started again, asks it at once.
+    # The server comes up; timesyncd finds it at its next try, on its own.
     began = time.monotonic()
-    boot.shell.output("systemctl start boot-test-ntp.service && "
-                      "systemctl restart systemd-timesyncd.service")
+    boot.shell.output("systemctl start boot-test-ntp.service")
     came = wait_until(lambda: boot.shell.run(f"test -e {SYNCHRONIZED}", check=False)[0] == 0,
                       SYNC_TIMEOUT, poll=0.2)
     boot.notes["synchronized"] = time.monotonic()
@@ -89,8 +90,7 @@ def journal_says_why(boot):
     record = halvoren_record(boot.shell)
     report = "\n".join([indented("the journal:", journal(boot.shell, UNITS)),
                         indented("the files after:", file_states(boot.shell, NTP_FILES))])
-    return Verdict(re.search(r"synchroni[sz]", record) and "finished" in record, record,
-                   report=report)
+    return Verdict(STEPPED_ASIDE in record, record, report=report)
 
 
 def form_stays(boot):
@@ -116,7 +116,7 @@ NTP_ASIDE_STEPS = [
      f"(at most {ASIDE_LIMIT} s)", steps_aside_soon),
     ("the boot goes on: sysinit.target, time-set.target and getty@tty1 reached",
      boot_goes_on),
-    ("the journal says why the form stepped aside", journal_says_why),
+    ("the journal says why the form stepped aside: timesyncd's marker", journal_says_why),
 ]
 NTP_KEY_BOOT = [
     ("with a key: the form comes before timesyncd is synchronized",

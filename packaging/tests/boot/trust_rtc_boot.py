@@ -3,6 +3,7 @@ hardware clock not set back before it lets the boot go on without the form; one 
 before it brings the form again."""
 
 import os
+import re
 
 from boots import FORM_TIMEOUT, HERE, LOGIN_TIMEOUT, file_states, indented, journal
 from checks import Verdict
@@ -11,7 +12,9 @@ from main_boot import WAITING, unit_states
 from tty1 import await_screen, date_step_shown, login_prompt_shown, wait_for_screen
 
 OVERLAY = os.path.join(HERE, "overlays", "trust-rtc")
-RECORD_FOLDER = "/var/lib/halvoren"
+RECORD = "/var/lib/halvoren/confirmed"
+# The files the judgement reads besides the hardware clock.
+JUDGED_FILES = [RECORD, "/var/lib/systemd/timesync/clock", "/etc/machine-id"]
 CONFIRMED_DATE, CONFIRMED_TIME = "12-22-2026", "10:45"
 # The hardware clock at the later power-ons: after the confirmation, and a day before it.
 GOOD_RTC = "2026-12-22T11:30:00"
@@ -23,27 +26,34 @@ def trust_rtc_extras(debs):
     return [f"--files={OVERLAY}"]
 
 
-def record_files(shell):
-    found = shell.output(f"find {RECORD_FOLDER} -type f 2>/dev/null || true").split()
-    return found, file_states(shell, found) if found else f"{RECORD_FOLDER}: no files"
+def record_kept(shell):
+    return shell.run(f"test -s {RECORD}", check=False)[0] == 0
+
+
+def judgement(shell):
+    """The program's word on the hardware clock at this boot."""
+    return re.findall(r"clock (?:not )?trusted: .*", halvoren_record(shell))
 
 
 def form_without_record(boot):
     screen = wait_for_screen(boot.machine, "the date step", date_step_shown, FORM_TIMEOUT)
-    found, states = record_files(boot.shell)
+    states = file_states(boot.shell, JUDGED_FILES)
+    said = judgement(boot.shell)
     boot.shot("trust-rtc-no-record.png")
-    return Verdict(not found, states, report=indented("the record before:", states),
-                   field=date_field(screen))
+    return Verdict(not record_kept(boot.shell) and said and "not trusted" in said[0],
+                   f"{said}\n{states}", field=date_field(screen),
+                   report=indented("the files at the form:", states))
 
 
 def confirmation_recorded(boot):
     type_date_and_time(boot, CONFIRMED_DATE, CONFIRMED_TIME)
     boot.machine.press(["spc"])
     _, came, failure = await_screen(boot.machine, login_prompt_shown, LOGIN_TIMEOUT)
-    found, states = record_files(boot.shell)
+    states = file_states(boot.shell, JUDGED_FILES)
     report = "\n".join([indented("the first boot's journal:", journal(boot.shell, UNITS)),
-                        indented("the record after the finish:", states)])
-    return Verdict(came and found, str(failure) if not came else states, report=report)
+                        indented("the files after the finish:", states)])
+    return Verdict(came and record_kept(boot.shell), str(failure) if not came else states,
+                   report=report)
 
 
 def no_form_with_good_clock(boot):
@@ -55,12 +65,12 @@ def no_form_with_good_clock(boot):
         FORM_TIMEOUT)
     boot.shot("trust-rtc-good-clock.png")
     states = unit_states(boot.machine, WAITING)
-    record = halvoren_record(boot.shell)
+    said = judgement(boot.shell)
     report = "\n".join([indented("the second boot's journal:", journal(boot.shell, UNITS)),
-                        indented("the record:", record_files(boot.shell)[1])])
+                        indented("the files:", file_states(boot.shell, JUDGED_FILES))])
     return Verdict(came and not any(seen) and all(states[u] == "active" for u in WAITING)
-                   and record.strip(), f"{states}\n" + (screen.text() if screen else
-                                                        str(failure)),
+                   and said and said[0].startswith("clock trusted"),
+                   f"{said}\n{states}\n" + (screen.text() if screen else str(failure)),
                    reads=len(seen), report=report)
 
 
@@ -69,18 +79,21 @@ def form_with_clock_set_back(boot):
     screen, came, failure = await_screen(boot.machine, date_step_shown, FORM_TIMEOUT)
     boot.shot("trust-rtc-set-back.png")
     rtc = boot.shell.output("cat /sys/class/rtc/rtc0/date").strip()
+    said = judgement(boot.shell)
     report = "\n".join([indented("the third boot's journal:", journal(boot.shell, UNITS)),
-                        indented("the record:", record_files(boot.shell)[1])])
-    return Verdict(came, screen.text() if screen else str(failure),
+                        indented("the files:", file_states(boot.shell, JUDGED_FILES))])
+    return Verdict(came and said and "not trusted" in said[0],
+                   f"{said}\n" + (screen.text() if screen else str(failure)),
                    field=date_field(screen) if screen else "?", rtc=rtc, report=report)
 
 
 TRUST_RTC_BOOT = [
-    ("--trust-rtc with no record: the form ({field})", form_without_record),
+    ("--trust-rtc with no record: the form ({field}), the clock not trusted",
+     form_without_record),
     (f"the operator confirms {CONFIRMED_DATE} {CONFIRMED_TIME}: the boot goes on, the record "
      "is kept", confirmation_recorded),
     (f"with the record and a good hardware clock ({GOOD_RTC} at power-on): no form in "
-     "{reads} reads of tty1, the boot goes on", no_form_with_good_clock),
+     "{reads} reads of tty1, the clock trusted, the boot goes on", no_form_with_good_clock),
     (f"with the hardware clock set back before the record ({{rtc}}, {SET_BACK_RTC} at "
-     "power-on): the form ({field})", form_with_clock_set_back),
+     "power-on): the form ({field}), the clock not trusted", form_with_clock_set_back),
 ]
