@@ -430,9 +430,12 @@ int __adjtimex(struct timex* reading) {
   return FakeAdjtimex(reading);
 }
 
+/* With a 64-bit time_t on a 32-bit system, ntp_adjtime is adjtimex's own 64-bit symbol. */
+#if !(__TIMESIZE == 32 && defined __USE_TIME_BITS64)
 int ntp_adjtime(struct timex* reading) {
   return FakeAdjtimex(reading);
 }
+#endif
 
 /* ---- The hardware clock's time and health --------------------------------------------------- */
 

@@ -10,8 +10,10 @@ the guest tree.
 
 import argparse
 import concurrent.futures
+import glob
 import os
 import shutil
+import subprocess
 import sys
 import time
 import traceback
@@ -19,15 +21,36 @@ import traceback
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import screens  # noqa: E402
 from boots import KERNEL_ARGUMENTS, NO_SPLASH, run_guest  # noqa: E402
-from checks import Checks, fail_unrun, note, run_table  # noqa: E402
+from checks import Checks, fail_unrun, note, run_table, skip_unrun  # noqa: E402
+from fake_hwclock_boot import FAKE_HWCLOCK_BOOT, fake_hwclock_extras  # noqa: E402
 from main_boot import MAIN_BOOT  # noqa: E402
 from noise_boots import MUTINGS, noise_boot, noise_table  # noqa: E402
+from ntp_boot import (NTP_ASIDE_BOOT, NTP_ASIDE_STEPS, NTP_KEY_BOOT, NTP_KEY_STEPS,  # noqa: E402
+                      ntp_extras)
 from splash_boot import SPLASH_BOOT  # noqa: E402
+from trust_rtc_boot import TRUST_RTC_BOOT, trust_rtc_extras  # noqa: E402
+
+
+def program_options(package, work):
+    """The options the package's program offers, from its --help."""
+    unpacked = os.path.join(work, "program")
+    subprocess.run(["dpkg-deb", "-x", package, unpacked], check=True)
+    return subprocess.run([os.path.join(unpacked, "usr", "sbin", "halvoren"), "--help"],
+                          check=True, capture_output=True, text=True).stdout
+
+
+def with_option(table, steps, options, option):
+    """The table, and the steps that need the option where the program has it; the reason they
+    are skipped where it has not."""
+    if option in options:
+        return table + steps, None
+    return table, f"the program has no {option}"
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tree", required=True, help="the cached guest tree")
+    parser.add_argument("--debs", required=True, help="the packages some guests get")
     parser.add_argument("--package", required=True, help="the .deb to install")
     parser.add_argument("--work", required=True, help="scratch directory")
     parser.add_argument("--pictures", required=True, help="docs/screens")
@@ -40,16 +63,42 @@ def main():
     pictures = {name: screens.from_svg(os.path.join(args.pictures, f"{name}.svg"))
                 for name in ("title", "time", "error")}
 
+    debs = {name: glob.glob(os.path.join(args.debs, f"{name}_*.deb"))[0]
+            for name in ("fake-hwclock", "chrony")}
+    options = program_options(args.package, args.work)
+    no_splash = f"{KERNEL_ARGUMENTS} {NO_SPLASH}"
+    ntp_aside, aside_skipped = with_option(NTP_ASIDE_BOOT, NTP_ASIDE_STEPS, options,
+                                           "--always-ask")
+    ntp_key, key_skipped = with_option(NTP_KEY_BOOT, NTP_KEY_STEPS, options, "--always-ask")
+
     checks = Checks()
     started = time.monotonic()
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
         guests = [pool.submit(run_guest, checks, MAIN_BOOT, "main", "the main boot", args,
-                              pictures, f"{KERNEL_ARGUMENTS} {NO_SPLASH}"),
+                              pictures, no_splash),
                   pool.submit(run_guest, checks, SPLASH_BOOT, "splash", "the splash boot",
                               args, pictures, f"{KERNEL_ARGUMENTS} splash")]
         noises = {muting: pool.submit(noise_boot, args, muting, pictures) for muting in MUTINGS}
+        guests += [pool.submit(run_guest, checks, FAKE_HWCLOCK_BOOT, "fake-hwclock",
+                               "the fake-hwclock boot", args, pictures, no_splash,
+                               fake_hwclock_extras(debs)),
+                   pool.submit(run_guest, checks, ntp_aside, "ntp-aside", "the NTP boot", args,
+                               pictures, no_splash, ntp_extras(debs)),
+                   pool.submit(run_guest, checks, ntp_key, "ntp-key",
+                               "the NTP boot with a key", args, pictures, no_splash,
+                               ntp_extras(debs))]
+        if "--trust-rtc" in options:
+            guests.append(pool.submit(run_guest, checks, TRUST_RTC_BOOT, "trust-rtc",
+                                      "the --trust-rtc boots", args, pictures, no_splash,
+                                      trust_rtc_extras(debs)))
+        else:
+            skip_unrun(checks, TRUST_RTC_BOOT, "not run: the program has no --trust-rtc")
         for guest in guests:
             guest.result()
+        if aside_skipped:
+            skip_unrun(checks, NTP_ASIDE_STEPS, f"not run: {aside_skipped}")
+        if key_skipped:
+            skip_unrun(checks, NTP_KEY_STEPS, f"not run: {key_skipped}")
         note("one kernel message and one job's status lines, by what the unit mutes: the cells "
              "of the form changed 2 s later, the bytes the program wrote to mend it:")
         for muting, run in noises.items():
@@ -70,12 +119,9 @@ def main():
                 if name in ("disk.img", "vmlinuz", "initrd.img"):
                     os.remove(os.path.join(folder, name))
     print(f"     {time.monotonic() - started:.0f} s in the guests ({args.accel})")
-    print(f"boot-test: {checks.passed} passed, {len(checks.failed)} failed")
+    print(f"boot-test: {checks.passed} passed, {len(checks.failed)} failed, "
+          f"{len(checks.skipped)} skipped")
     return 0 if not checks.failed else 1
-
-
-if __name__ == "__main__":
-    sys.exit(main())
 
 
 if __name__ == "__main__":

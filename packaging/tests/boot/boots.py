@@ -25,6 +25,7 @@ SHELL_TIMEOUT = 240  # from power-on to the guest's serial shell
 FORM_TIMEOUT = 300  # from the shell to the form on tty1
 STEP_TIMEOUT = 30  # from a key to what it brings
 LOGIN_TIMEOUT = 180  # from the last key to the login prompt
+SHUTDOWN_TIMEOUT = 120  # from the shutdown's start to the machine's power-off
 # The spans that are part of what is checked.
 NOISE_SPAN = 2  # the form is whole this long after the noise
 FORM_SPAN = 30  # and this long after it came
@@ -35,16 +36,45 @@ def printk_level(shell):
     return shell.output("cat /proc/sys/kernel/printk").split()[0]
 
 
-class GuestRun:
-    """One guest from power-on to power-off; where it broke off, a screendump of tty1 is
-    left beside its disk for the post-mortem."""
+def journal(shell, *selections):
+    """This boot's journal, one journalctl selection after another, each line with its seconds
+    since power-on."""
+    return "\n".join(shell.output(f"journalctl -b -o short-monotonic --no-pager {selection}")
+                     .rstrip() for selection in selections)
 
-    def __init__(self, args, name, append, drop_ins=()):
-        self.work = prepare(args, name, drop_ins)
+
+def file_states(shell, paths):
+    """What each file holds and when it was last written, as cat and stat -c %y give them."""
+    return shell.output("for f in " + " ".join(paths) + "; do echo \"$f:\"; "
+                        "if [ -e \"$f\" ]; then cat \"$f\"; stat -c '  (dated %y)' \"$f\"; "
+                        "else echo '  (absent)'; fi; done").rstrip()
+
+
+def indented(title, text):
+    """A report under a check's line."""
+    return "\n".join([f"     {title}"] + [f"       {line}" for line in text.splitlines()])
+
+
+class GuestRun:
+    """One guest from power-on to power-off, powered on again on the same disk where its checks
+    ask; where it broke off, a screendump of tty1 is left beside its disk for the post-mortem."""
+
+    def __init__(self, args, name, append, extras=(), rtc=RTC_START):
+        self.work = prepare(args, name, extras)
+        self.append, self.accel = append, args.accel
+        self.boots = 0
+        self.machine = None
+        self.power_on(rtc)
+
+    def power_on(self, rtc):
+        """The machine on this guest's disk, its hardware clock at rtc."""
+        self.boots += 1
+        log = "qemu.log" if self.boots == 1 else f"qemu-{self.boots}.log"
         self.machine = Machine(self.work, os.path.join(self.work, "vmlinuz"),
                                os.path.join(self.work, "initrd.img"),
-                               os.path.join(self.work, "disk.img"), append, args.accel,
-                               RTC_START, os.path.join(self.work, "qemu.log"))
+                               os.path.join(self.work, "disk.img"), self.append, self.accel,
+                               rtc, os.path.join(self.work, log))
+        return self.machine
 
     def __enter__(self):
         return self.machine
@@ -62,11 +92,12 @@ class GuestRun:
         return False
 
 
-def prepare(args, name, drop_ins=()):
+def prepare(args, name, extras=()):
+    """The guest's disk; extras are prepare-disk's drop-ins, packages and files."""
     work = os.path.join(args.work, name)
     os.makedirs(work, exist_ok=True)
     subprocess.run([os.path.join(HERE, "prepare-disk"), args.tree, args.package, work,
-                    *drop_ins], check=True, stdout=subprocess.DEVNULL)
+                    *extras], check=True, stdout=subprocess.DEVNULL)
     return work
 
 
@@ -74,28 +105,46 @@ class Boot:
     """What one guest's checks share: the machine, the pictures, and what the checks before
     found."""
 
-    def __init__(self, machine, args, pictures):
-        self.machine = machine
-        self.shell = machine.shell
+    def __init__(self, machine, args, pictures, guest=None):
         self.args = args
         self.pictures = pictures
-        self.shell.wait_ready(SHELL_TIMEOUT)
+        self.guest = guest
+        self._attach(machine)
         self.printk_before = printk_level(self.shell)
         self.form_time = None
         self.time_field = self.clock = None
+        self.notes = {}
+
+    def _attach(self, machine):
+        self.machine = machine
+        self.shell = machine.shell
+        self.shell.wait_ready(SHELL_TIMEOUT)
+
+    def reset_hard(self):
+        """The reset button, and the next boot's shell."""
+        self.machine.reset_hard()
+        self.shell.wait_ready(SHELL_TIMEOUT)
+
+    def power_cycle(self, rtc):
+        """A shutdown from inside, and the machine on again with its hardware clock at rtc, as
+        after a time without power."""
+        self.shell.output("systemctl --no-block poweroff")
+        self.machine.wait_powered_off(SHUTDOWN_TIMEOUT)
+        self.machine.stop()
+        self._attach(self.guest.power_on(rtc))
 
     def shot(self, name):
         if self.args.shots:
             self.machine.screendump(os.path.join(self.args.shots, name))
 
 
-def run_guest(checks, table, guest_name, description, args, pictures, append):
+def run_guest(checks, table, guest_name, description, args, pictures, append, extras=()):
     """Boots one guest and runs its table of checks on it."""
     started = False
     try:
-        guest = GuestRun(args, guest_name, append)
+        guest = GuestRun(args, guest_name, append, extras)
         with guest as machine:
-            boot = Boot(machine, args, pictures)
+            boot = Boot(machine, args, pictures, guest)
             started = True
             if run_table(checks, table, boot) is not None:
                 guest.broke_off()

@@ -30,6 +30,7 @@ class Checks:
     def __init__(self):
         self.passed = 0
         self.failed = []
+        self.skipped = []
         self._lock = threading.Lock()
 
     def record(self, name, verdict):
@@ -45,6 +46,14 @@ class Checks:
             if verdict.report is not None:
                 print(verdict.report, flush=True)
         return verdict.ok
+
+
+    def skip(self, name, why):
+        """A check that cannot run here: neither passed nor failed, with the reason."""
+        name = name.format_map(_Shown())
+        with self._lock:
+            self.skipped.append(name)
+            print(f"skip {name} ({why})", flush=True)
 
 
 def run_table(checks, table, context):
@@ -82,3 +91,9 @@ def wait_until(condition, timeout, poll=0.5):
             return False
         time.sleep(poll)
     return True
+
+
+def skip_unrun(checks, table, why):
+    """The checks of a guest that is not booted, with the reason."""
+    for name, _ in table:
+        checks.skip(name, why)

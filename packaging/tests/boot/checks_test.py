@@ -9,11 +9,17 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from checks import Checks, Verdict, fail_unrun, run_table  # noqa: E402
+from checks import Checks, Verdict, fail_unrun, run_table, skip_unrun  # noqa: E402
+from fake_hwclock_boot import FAKE_HWCLOCK_BOOT  # noqa: E402
 from guest import GuestError  # noqa: E402
 from main_boot import MAIN_BOOT  # noqa: E402
 from noise_boots import MUTINGS, noise_table  # noqa: E402
+from ntp_boot import NTP_ASIDE_BOOT, NTP_ASIDE_STEPS, NTP_KEY_BOOT, NTP_KEY_STEPS  # noqa: E402
 from splash_boot import SPLASH_BOOT  # noqa: E402
+from trust_rtc_boot import TRUST_RTC_BOOT  # noqa: E402
+
+GUEST_TABLES = [MAIN_BOOT, SPLASH_BOOT, FAKE_HWCLOCK_BOOT, NTP_ASIDE_BOOT + NTP_ASIDE_STEPS,
+                NTP_KEY_BOOT + NTP_KEY_STEPS, TRUST_RTC_BOOT]
 
 
 def passes(context):
@@ -64,13 +70,25 @@ class TableTest(unittest.TestCase):
         self.assertEqual(len(checks.failed), 4)
         self.assertIn("FAIL muted both: the form whole 2 s after the noise\nno disk\n", output)
 
+    def test_skipped_checks_are_neither_passed_nor_failed(self):
+        checks = Checks()
+        _, output = self.run_quietly(skip_unrun, checks, TRUST_RTC_BOOT, "no --trust-rtc")
+        self.assertEqual((checks.passed, checks.failed), (0, []))
+        self.assertEqual(len(checks.skipped), 4)
+        self.assertIn("skip --trust-rtc with no record: the form (?), the clock not trusted "
+                      "(no --trust-rtc)\n", output)
+
     def test_the_tables_hold_every_check_once(self):
-        names = [name for table in [MAIN_BOOT, SPLASH_BOOT] + [noise_table(m) for m in MUTINGS]
+        names = [name for table in GUEST_TABLES + [noise_table(m) for m in MUTINGS]
                  for name, _ in table]
-        self.assertEqual(len(names), 42)
-        self.assertEqual(len(set(names)), 42)
+        self.assertEqual(len(names), 61)
+        self.assertEqual(len(set(names)), 61)
         functions = [check for _, check in MAIN_BOOT + SPLASH_BOOT]
         self.assertEqual(len(set(functions)), len(functions))
+        # Within one guest's table, each check is its own function.
+        for table in GUEST_TABLES:
+            functions = [check for _, check in table]
+            self.assertEqual(len(set(functions)), len(functions))
 
 
 if __name__ == "__main__":

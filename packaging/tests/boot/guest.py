@@ -159,6 +159,10 @@ class Machine:
             "-serial", f"unix:{self._serial_path},server=on,wait=off",
             "-qmp", f"unix:{self._qmp_path},server=on,wait=off",
         ]
+        for path in (self._qmp_path, self._serial_path):
+            # A machine before this one on the same disk left its sockets behind.
+            if os.path.exists(path):
+                os.remove(path)
         if hardware:
             command = hardware.command(kernel, initrd, disk, append, accel, rtc,
                                        self._serial_path, self._qmp_path)
@@ -192,6 +196,19 @@ class Machine:
 
     def screendump(self, path):
         self.monitor.command("screendump", filename=path, format="png")
+
+    def reset_hard(self):
+        """The reset button: the guest starts again at once, without shutting down, and its
+        clock keeps running."""
+        # -no-reboot would make the reset a power-off.
+        self.monitor.command("set-action", reboot="reset")
+        self.monitor.command("system_reset")
+
+    def wait_powered_off(self, timeout):
+        try:
+            self._process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise GuestError(f"the guest did not power off within {timeout} s") from None
 
     def running(self):
         return self._process.poll() is None

@@ -8,6 +8,7 @@ import screens
 from boots import (FORM_SPAN, FORM_TIMEOUT, LOGIN_TIMEOUT, NOISE, NOISE_SPAN, STEP_TIMEOUT,
                    printk_level)
 from checks import Verdict, note, wait_until
+from confirm_steps import halvoren_record, time_step_recorded
 from tty1 import (await_picture, await_screen, date_step_shown, login_prompt_shown,
                   read_screen, screen_verdict, wait_for_screen)
 
@@ -23,10 +24,6 @@ def unit_states(machine, units):
 
 def status_output(shell):
     return shell.output("systemctl show --property=ShowStatus --value").strip()
-
-
-def halvoren_record(shell):
-    return shell.output("journalctl -b -t halvoren -o short-precise --no-pager")
 
 
 def boot_prints_on_tty1_alone(boot):
@@ -147,12 +144,6 @@ def time_field_is_clock(boot):
     field, clock = boot.time_field, boot.clock
     return Verdict(field == clock or abs(int(field[3:]) - int(clock[3:])) in (1, 59),
                    f"{field} vs {clock}")
-
-
-def time_step_recorded(shell):
-    record = halvoren_record(shell)
-    _, step, after = record.partition("time step: set the clock from ")
-    return step and "hardware clock /dev/rtc0 set to" in after
 
 
 def clock_is_typed_time(boot):
