@@ -19,6 +19,8 @@ namespace {
 
 constexpr std::string_view kTimesyncFolderName = "timesync";
 constexpr uint32_t kCreations = IN_CREATE | IN_MOVED_TO | IN_ONLYDIR;
+// A restart of timesyncd removes its runtime folder and makes it anew: the watch follows.
+constexpr uint32_t kFolderGoes = IN_DELETE_SELF | IN_MOVE_SELF;
 // systemd's ntp_synced(): the kernel's largest maximum error, 16 s, means unsynchronized.
 constexpr long kUnsynchronizedError = 16'000'000;
 
@@ -57,7 +59,9 @@ bool PosixSynchronizationWatch::MarkerIsThere() const {
 
 void PosixSynchronizationWatch::WatchFolders() {
   if (!inotify_.IsOpen()) return;
-  if (inotify_add_watch(inotify_.Get(), timesyncFolder_.c_str(), kCreations) >= 0) {
+  folderWatch_ =
+      inotify_add_watch(inotify_.Get(), timesyncFolder_.c_str(), kCreations | kFolderGoes);
+  if (folderWatch_ >= 0) {
     if (parentWatch_ >= 0) inotify_rm_watch(inotify_.Get(), parentWatch_);
     parentWatch_ = -1;
     return;
@@ -68,6 +72,7 @@ void PosixSynchronizationWatch::WatchFolders() {
   if (parentWatch_ < 0) inotify_.Close();  // nothing to watch: the kernel's view remains
 }
 
+// Whether the folders to watch changed: timesyncd's came, or went.
 bool PosixSynchronizationWatch::DrainEvents() {
   bool folderCame = false;
   alignas(inotify_event) char buffer[4096];
@@ -82,6 +87,9 @@ bool PosixSynchronizationWatch::DrainEvents() {
       if (event.wd == parentWatch_ && event.len > 0 &&
           std::string_view(name, strnlen(name, event.len)) == kTimesyncFolderName) {
         folderCame = true;
+      }
+      if (event.wd == folderWatch_ && (event.mask & (kFolderGoes | IN_IGNORED)) != 0) {
+        folderCame = true;  // gone: watched again where it comes back
       }
       at += static_cast<ssize_t>(sizeof event + event.len);
     }

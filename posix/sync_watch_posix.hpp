@@ -41,6 +41,7 @@ class PosixSynchronizationWatch : public SynchronizationSource {
   std::string timesyncFolder_;
   MaximumError maximumError_;
   FileDescriptor inotify_;
+  int folderWatch_ = -1;  // on timesyncd's folder, while it is there
   int parentWatch_ = -1;  // on /run/systemd, until the folder is there
 };
 

@@ -85,6 +85,24 @@ TEST(SynchronizationWatch, TheFolderThatComesLaterIsWatchedToo) {
   EXPECT_TRUE(watch.Look());
 }
 
+// A restart of timesyncd takes its folder away and makes it anew: the marker made in the new
+// folder is still seen.
+TEST(SynchronizationWatch, AFolderMadeAnewIsWatchedAgain) {
+  ScratchFolder run;
+  std::filesystem::create_directory(run / "timesync");
+  KernelView kernel;
+  PosixSynchronizationWatch watch(run.Path(), kernel.Reader());
+  std::filesystem::remove(run / "timesync");
+  EXPECT_TRUE(Wakes(watch, 1000));
+  EXPECT_FALSE(watch.Look());
+  std::filesystem::create_directory(run / "timesync");
+  EXPECT_TRUE(Wakes(watch, 1000));
+  EXPECT_FALSE(watch.Look());
+  run.Write("timesync/synchronized", "");
+  EXPECT_TRUE(Wakes(watch, 1000));
+  EXPECT_TRUE(watch.Look());
+}
+
 // The kernel's view: synchronized below 16 s of maximum error, as systemd reads it; nothing
 // when it cannot be asked. With no folder to watch there is no descriptor, and the kernel's
 // view remains.
