@@ -96,8 +96,10 @@ int LinesCovered(const Snapshot& snapshot) {
 }
 
 // DECSCUSR: a thin shape is a blinking underline, anything else a blinking block.
+constexpr int kBlinkingBlock = 1;
+constexpr int kBlinkingUnderline = 3;
 int DecscusrShape(const Snapshot& snapshot) {
-  return LinesCovered(snapshot) * 100 <= 35 * 8 ? 3 : 1;
+  return LinesCovered(snapshot) * 100 <= 35 * 8 ? kBlinkingUnderline : kBlinkingBlock;
 }
 
 // The Linux console's CSI ? n c sizes, all anchored at the bottom of the cell.
@@ -123,9 +125,15 @@ constexpr char kShiftIn = '\x0f';   // SI: G0 back
 // reverse video and autowrap off, insert mode off, the scroll region the whole screen, G0 ASCII
 // and shifted in. Colours follow with the first cell. The VT100, the VT220, the Linux console
 // and GNU screen know or ignore each of them; each mode goes alone, as not every terminal reads
-// more than one mode in one sequence.
-constexpr std::string_view kModesReset =
-    "\x1b[?1049l\x1b[?6l\x1b[?5l\x1b[?7l\x1b[4l\x1b[r\x1b(B\x0f";
+// more than one mode in one sequence. The alternate screen is xterm's: a VT100 or VT220 has none.
+constexpr std::string_view kAlternateScreenOff = "\x1b[?1049l";
+constexpr std::string_view kDecModesReset = "\x1b[?6l\x1b[?5l\x1b[?7l\x1b[4l\x1b[r\x1b(B\x0f";
+
+std::string ModesReset(const TerminalTraits& traits) {
+  std::string bytes;
+  if (!traits.vt220Only) bytes += kAlternateScreenOff;
+  return bytes += kDecModesReset;
+}
 
 // Joins the words of a size, so that "80 x 24" never breaks across lines.
 constexpr char kUnbreakableSpace = '\x1f';
@@ -214,7 +222,7 @@ class Renderer::UpdateWriter {
   // A repaint or a mend: whatever another writer left, the cells go where and as they should.
   // A restored cursor may bring back another visibility and shape: both are sent again.
   void ResetModes() {
-    out_ += kModesReset;
+    out_ += ModesReset(renderer_.traits_);
     renderer_.shiftedOut_ = false;
     renderer_.cursorShown_.reset();
     renderer_.cursorShape_.reset();
@@ -463,6 +471,13 @@ class Renderer::UpdateWriter {
         shape = LinuxCursorSize(next_);
         bytes += '?' + std::to_string(*shape) + 'c';
         break;
+      case TerminalTraits::CursorStyle::VeryVisible: {
+        // The block of overwrite mode is the very visible cursor, the thin one the normal.
+        const bool veryVisible = DecscusrShape(next_) == kBlinkingBlock;
+        shape = veryVisible ? 1 : 0;
+        bytes += veryVisible ? "34l" : "34h";
+        break;
+      }
       case TerminalTraits::CursorStyle::None:
         break;
     }
@@ -547,7 +562,7 @@ std::string Renderer::RenderNotice() {
   cursorShown_ = false;
   shiftedOut_ = false;
   std::string out =
-      std::string(kModesReset) + "\x1b[0m\x1b[2J\x1b[?25l\x1b[H" + SizeNoticeLines(rows_, columns_);
+      ModesReset(traits_) + "\x1b[0m\x1b[2J\x1b[?25l\x1b[H" + SizeNoticeLines(rows_, columns_);
   if (traits_.synchronizedOutput) out = "\x1b[?2026h" + out + "\x1b[?2026l";
   return out;
 }

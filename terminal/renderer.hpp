@@ -17,12 +17,15 @@ std::string SizeNoticeLines(int rows, int columns);
 
 // What the renderer needs to know of the terminal it draws on.
 struct TerminalTraits {
-  enum class CursorStyle { Decscusr, LinuxConsole, None };
+  // How the cursor's shape is set: DECSCUSR, the Linux console's own sequence, GNU screen's one
+  // shape made "very visible" (which it shows as its outer terminal's own), or not at all.
+  enum class CursorStyle { Decscusr, LinuxConsole, VeryVisible, None };
   bool utf8 = true;                 // glyphs as UTF-8, else DEC line drawing and ASCII
   bool backColorErase = true;       // erasing fills with the current background (not on screen)
   bool synchronizedOutput = false;  // wrap each update in mode 2026
   bool directColour = false;        // colours as their red, green and blue, not palette numbers
   CursorStyle cursorStyle = CursorStyle::Decscusr;
+  bool vt220Only = false;           // a VT100 or VT220: none of xterm's modes, OSC or later queries
 };
 
 // Where what a terminal shows differs from the snapshot drawn on it: another writer changed it.

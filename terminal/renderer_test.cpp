@@ -297,6 +297,11 @@ TEST(Renderer, CursorShapeForEachStyle) {
       {CursorStyle::LinuxConsole, 2, 7, "\x1b[?5c"},
       {CursorStyle::LinuxConsole, 1, 7, "\x1b[?6c"},
       {CursorStyle::LinuxConsole, 0, 7, "\x1b[?6c"},
+      // GNU screen: the block very visible, the thin cursor normal.
+      {CursorStyle::VeryVisible, 0, 7, "\x1b[34l"},
+      {CursorStyle::VeryVisible, 5, 7, "\x1b[34l"},
+      {CursorStyle::VeryVisible, 6, 7, "\x1b[34h"},
+      {CursorStyle::VeryVisible, 7, 7, "\x1b[34h"},
       {CursorStyle::None, 0, 7, ""},
       {CursorStyle::None, 7, 7, ""},
   };
@@ -307,7 +312,8 @@ TEST(Renderer, CursorShapeForEachStyle) {
         << int(row.style) << " " << row.start << "-" << row.stop;
   }
   // A start line below the stop line hides the cursor, whatever the style.
-  for (CursorStyle style : {CursorStyle::Decscusr, CursorStyle::LinuxConsole, CursorStyle::None}) {
+  for (CursorStyle style : {CursorStyle::Decscusr, CursorStyle::LinuxConsole,
+                            CursorStyle::VeryVisible, CursorStyle::None}) {
     EXPECT_EQ(AfterBase(WithCursor(BlankSnapshot(), 1, 1, 7, 6), {.cursorStyle = style}), "");
   }
 }
