@@ -12,6 +12,16 @@ namespace halvoren {
 inline constexpr int kLeastRows = 24;
 inline constexpr int kLeastColumns = 80;
 
+// Where the screen stands on a terminal of this size: centred on a larger one, the rows above
+// and the columns left of it (an odd one over goes below and right); from the top left on one
+// of 80 x 25 or smaller.
+struct ScreenPlace {
+  int top = 0;
+  int left = 0;
+  friend bool operator==(const ScreenPlace&, const ScreenPlace&) = default;
+};
+ScreenPlace PlaceOnTerminal(int rows, int columns);
+
 // The words a terminal too small for the screen shows, wrapped to its width.
 std::string SizeNoticeLines(int rows, int columns);
 
@@ -25,14 +35,14 @@ struct TerminalTraits {
   bool synchronizedOutput = false;  // wrap each update in mode 2026
   bool directColour = false;        // colours as their red, green and blue, not palette numbers
   CursorStyle cursorStyle = CursorStyle::Decscusr;
-  bool vt220Only = false;           // a VT100 or VT220: none of xterm's modes, OSC or later queries
+  bool vt220Only = false;  // a VT100 or VT220: none of xterm's modes, OSC or later queries
 };
 
 // Where what a terminal shows differs from the snapshot drawn on it: another writer changed it.
 struct ScreenDamage {
   std::bitset<kRows * kColumns> cells;  // [(row - 1) * kColumns + column - 1]
   bool cursor = false;                  // a visible cursor is elsewhere
-  bool outside = false;                 // beyond the screen, not the colours of the last clear
+  bool outside = false;                 // around the screen, not the colours of the last clear
 
   bool Any() const { return cells.any() || cursor || outside; }
 };
@@ -60,9 +70,9 @@ class Renderer {
   // again, even for the same snapshot.
   void Damage(const ScreenDamage& damage);
   // The terminal's size; 0 where unknown, which counts as the screen's own 80 x 25. The screen
-  // is drawn from the top left; a larger terminal shows the colours of the last clear beyond
-  // it. One with fewer than 24 rows or 80 columns shows a notice instead of the screen. A new
-  // size repaints everything next time.
+  // stands centred on a larger terminal (PlaceOnTerminal), which shows the colours of the last
+  // clear around it. One with fewer than 24 rows or 80 columns shows a notice instead of the
+  // screen. A new size repaints everything next time.
   void SetTerminalSize(int rows, int columns);
   // From the next update on, each is wrapped in a synchronized update (mode 2026); what the
   // terminal shows is still known, so nothing is repainted for it.

@@ -114,8 +114,9 @@ TerminalTraits TraitsForTerm(std::string_view term, bool utf8, const char* color
     traits.cursorStyle = TerminalTraits::CursorStyle::LinuxConsole;
   } else if (StartsWith(term, "screen")) {
     // screen neither erases with the background colour nor knows DECSCUSR, nor colours as red,
-    // green and blue, whatever COLORTERM it inherited; its cursor can only be very visible. (tmux does erase with the background,
-    // whatever its terminfo entry says; but inside tmux TERM may read "screen" too.)
+    // green and blue, whatever COLORTERM it inherited; its cursor can only be very visible. (tmux
+    // does erase with the background, whatever its terminfo entry says; but inside tmux TERM may
+    // read "screen" too.)
     traits.backColorErase = false;
     traits.cursorStyle = TerminalTraits::CursorStyle::VeryVisible;
   } else {
@@ -129,8 +130,8 @@ TakeOverModes TakeOverModesForTerm(std::string_view term) {
   const bool st = term == "st" || StartsWith(term, "st-");
   modes.keypadTransmit = st;
   const bool urxvt = StartsWith(term, "rxvt");
-  modes.cursorColour = !st && !StartsWith(term, "linux") && !StartsWith(term, "screen") &&
-                       !NamesAVt220OrOlder(term);
+  modes.cursorColour =
+      !st && !StartsWith(term, "linux") && !StartsWith(term, "screen") && !NamesAVt220OrOlder(term);
   if (urxvt) {
     modes.cursorShapeAtHandBack = kSteadyBlock;
     modes.cursorColourForm = TakeOverModes::CursorColourForm::UrxvtStock;

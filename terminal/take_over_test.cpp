@@ -80,26 +80,22 @@ TEST_P(TraitsForTermTest, FollowsTheTerminalFamily) {
                                   !std::string_view(c.term).starts_with("vt320"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Terms, TraitsForTermTest,
-                         ::testing::Values(TraitsCase{"linux", true, Style::LinuxConsole},
-                                           TraitsCase{"linux-16color", true, Style::LinuxConsole},
-                                           TraitsCase{"screen", false, Style::VeryVisible},
-                                           TraitsCase{"screen.xterm-256color", false,
-                                                      Style::VeryVisible},
-                                           TraitsCase{"screen-256color", false, Style::VeryVisible},
-                                           TraitsCase{"tmux-256color", true, Style::Decscusr},
-                                           TraitsCase{"tmux", true, Style::Decscusr},
-                                           TraitsCase{"xterm-256color", true, Style::Decscusr},
-                                           TraitsCase{"rxvt-unicode", true, Style::Decscusr},
-                                           TraitsCase{"vt220", false, Style::None},
-                                           TraitsCase{"vt100", false, Style::None},
-                                           TraitsCase{"vt102", false, Style::None},
-                                           TraitsCase{"vt100-am", false, Style::None},
-                                           TraitsCase{"vt320", true, Style::Decscusr},
-                                           TraitsCase{"", true, Style::Decscusr}),
-                         [](const ::testing::TestParamInfo<TraitsCase>& param) {
-                           return TermName(param.param.term);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Terms, TraitsForTermTest,
+    ::testing::Values(
+        TraitsCase{"linux", true, Style::LinuxConsole},
+        TraitsCase{"linux-16color", true, Style::LinuxConsole},
+        TraitsCase{"screen", false, Style::VeryVisible},
+        TraitsCase{"screen.xterm-256color", false, Style::VeryVisible},
+        TraitsCase{"screen-256color", false, Style::VeryVisible},
+        TraitsCase{"tmux-256color", true, Style::Decscusr},
+        TraitsCase{"tmux", true, Style::Decscusr},
+        TraitsCase{"xterm-256color", true, Style::Decscusr},
+        TraitsCase{"rxvt-unicode", true, Style::Decscusr}, TraitsCase{"vt220", false, Style::None},
+        TraitsCase{"vt100", false, Style::None}, TraitsCase{"vt102", false, Style::None},
+        TraitsCase{"vt100-am", false, Style::None}, TraitsCase{"vt320", true, Style::Decscusr},
+        TraitsCase{"", true, Style::Decscusr}),
+    [](const ::testing::TestParamInfo<TraitsCase>& param) { return TermName(param.param.term); });
 
 // Colours as red, green and blue where COLORTERM says the terminal takes them, or where TERM
 // names a terminal that does; never on the Linux console or under GNU screen.

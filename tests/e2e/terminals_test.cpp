@@ -367,8 +367,7 @@ TEST_P(OnTerminalWithoutBackColorErase, PaintsTheBlanksAsSpaces) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, OnTerminalWithoutBackColorErase,
-                         ::testing::Values(kScreen, kVt220),
-                         Name);
+                         ::testing::Values(kScreen, kVt220), Name);
 
 }  // namespace
 }  // namespace halvoren::e2e
