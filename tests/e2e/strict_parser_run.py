@@ -6,6 +6,7 @@ repaint, the hand-back, and the login prompt that follows must all show.
 Usage: strict_parser_run.py HALVOREN [TERM...]. Exits 77 (skipped) without pyte or setpriv.
 """
 
+import concurrent.futures
 import os
 import pty
 import select
@@ -142,7 +143,9 @@ def main():
     # Each terminal with DEC's line drawing, and the VT220 also in UTF-8.
     runs = [(term, "C") for term in sys.argv[2:] or ["vt100", "vt102", "vt220"]]
     runs.append((runs[-1][0], "C.UTF-8"))
-    results = [check(program, term, lang) for term, lang in runs]
+    # The runs side by side: each waits mostly for the program to go quiet.
+    with concurrent.futures.ThreadPoolExecutor(len(runs)) as pool:
+        results = list(pool.map(lambda run: check(program, *run), runs))
     return 0 if all(results) else 1
 
 
