@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "posix/backend_under_test.hpp"
 #include "tests/support/printable_bytes.hpp"
@@ -197,6 +199,20 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"NotKnown", "\x1bP0$r\x1b\\", "\x1b[0 q"},
                       ShapeCase{"NoAnswer", "", "\x1b[0 q"}),
     [](const ::testing::TestParamInfo<ShapeCase>& param) { return std::string(param.param.name); });
+
+// A run that ends within a round trip of its start waits a little for the answer: the shape it
+// names is handed back, and the answer does not reach whatever reads the terminal next.
+TEST(KeyboardTerminalBackend, AnAnswerAfterAnEndAtOnceIsAwaitedAndItsShapeHandedBack) {
+  PtyChild child("xterm", BackendRun().Mark("open").Restore().Mark("restored"));
+  ASSERT_TRUE(child.ReadUntil("open"));
+  EXPECT_NE(child.Take().find("\x1bP$q q\x1b\\"), std::string::npos);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  child.Type("\x1bP1$r4 q\x1b\\");
+  ASSERT_TRUE(child.ReadUntil("restored"));
+  const std::string end = child.Take();
+  EXPECT_NE(end.find("\x1b[4 q"), std::string::npos) << Printable(end);
+  EXPECT_EQ(child.WaitForExit(), 0);
+}
 
 TEST(KeyboardTerminalBackend, AHangUpSaysSo) {
   PtyChild child("xterm", [] {

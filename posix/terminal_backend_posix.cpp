@@ -23,6 +23,8 @@ constexpr std::string_view kBell = "\x07";
 // at most for the terminal to take it, and the modes this long for the output to drain.
 constexpr std::chrono::milliseconds kMostWaitForTheReset{40};
 constexpr std::chrono::milliseconds kMostWaitForTheDrain{40};
+// A terminal answers within a round trip; one that does not know the question never does.
+constexpr std::chrono::milliseconds kMostWaitForAnAnswer{100};
 
 bool LocaleIsUtf8() {
   return LocaleNamesUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
@@ -84,6 +86,8 @@ void TerminalBackend::TakeOver(bool askTheTerminal) {
     ArmEmergencyRestore();
   }
   Write(SetupSequence(renderer_.Traits(), askTheTerminal, takeOverModes_));
+  cursorShapeAsked_ =
+      askTheTerminal && renderer_.Traits().cursorStyle == TerminalTraits::CursorStyle::Decscusr;
   TakeSize();
 }
 
@@ -129,6 +133,7 @@ void TerminalBackend::ArmEmergencyRestore() {
 
 void TerminalBackend::Restore() {
   if (restored_) return;
+  if (!hungUp_) AwaitTheAnswer();
   restored_ = true;
   SignalsHeld held;  // no handler restores at the same time, nor after us
   signals_.Disarm();
@@ -138,6 +143,25 @@ void TerminalBackend::Restore() {
   speaker_.Stop();
   if (font_) font_->Restore();
   tty_.RestoreModes(kMostWaitForTheDrain);
+}
+
+void TerminalBackend::AwaitTheAnswer() {
+  const TimePoint until = Now() + kMostWaitForAnAnswer;
+  // Keys typed meanwhile are decoded with it, and go unused: the run is over.
+  while (cursorShapeAsked_ && !inputEnded_) {
+    const TimePoint now = Now();
+    if (now >= until) return;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now);
+    pollfd input{tty_.InputFd(), POLLIN, 0};
+    const int ready = poll(&input, 1, static_cast<int>(left.count()) + 1);
+    if (ready < 0 && errno != EINTR) return;
+    if (ready > 0) {
+      std::string bytes;
+      if (tty_.ReadAvailable(bytes) == Tty::ReadResult::HungUp) inputEnded_ = true;
+      keys_.Feed(bytes, Now());
+      TakeTerminalReplies();
+    }
+  }
 }
 
 void TerminalBackend::HangUp(InputEnded::Cause cause) {
@@ -202,6 +226,7 @@ void TerminalBackend::TakeTerminalReplies() {
     ArmEmergencyRestore();  // the emergency reset now ends a synchronized update cut short
   }
   while (const auto report = keys_.TakeSettingReport()) {
+    cursorShapeAsked_ = false;  // answered, if only to say it does not know
     const std::optional<int> shape = CursorShapeReported(*report);
     if (!shape || restored_) continue;
     takeOverModes_.cursorShapeAtHandBack = *shape;

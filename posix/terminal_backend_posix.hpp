@@ -101,6 +101,9 @@ class TerminalBackend : public ConsoleBackend {
   // Sounds the refusal of a burst of keys the type-ahead had no room for.
   void SoundDueRefusal();
   void TakeTerminalReplies();
+  // Before the hand-back: waits a little for the answer to the cursor shape question where it
+  // has not come yet, so that it is neither missed nor left to reach the next program.
+  void AwaitTheAnswer();
   void Write(std::string_view bytes);
 
   Tty tty_;
@@ -118,6 +121,7 @@ class TerminalBackend : public ConsoleBackend {
   bool hungUp_ = false;  // nothing more can be written
   bool restored_ = false;
   const PosixSynchronizationWatch* synchronization_ = nullptr;
+  bool cursorShapeAsked_ = false;  // and not yet answered
 };
 
 }  // namespace halvoren

@@ -405,12 +405,16 @@ TEST(TerminalBackendOnPty, ALargerTerminalShowsTheClearColourBeyondTheScreenAndR
   // One erase in cyan on blue colours the screen and all beyond it.
   EXPECT_NE(first.find("\x1b[0;36;44m\x1b[2J"), std::string::npos) << Printable(first);
   EXPECT_EQ(first.find("\x1b[K"), std::string::npos) << Printable(first);
-  // A new clear colour in a later snapshot: right of the screen on its first row, then from its
-  // last row down.
+  // The screen stands in the middle, 2 rows down and 10 columns right. A new clear colour in a
+  // later snapshot: everything above it, each side of its first row, then from its last row down.
+  EXPECT_NE(first.find("\x1b[4;11HLARGE-MARK"), std::string::npos) << Printable(first);
   ASSERT_TRUE(child.ReadUntil("recleared"));
   const std::string recleared = child.Take();
-  EXPECT_NE(recleared.find("\x1b[;81H\x1b[K"), std::string::npos) << Printable(recleared);
-  EXPECT_NE(recleared.find("\x1b[B\x1b[J"), std::string::npos) << Printable(recleared);
+  EXPECT_NE(recleared.find("\x1b[2;100H\x1b[1J"), std::string::npos) << Printable(recleared);
+  EXPECT_NE(recleared.find("\x1b[3;10H\x1b[1K\x1b[81C\x1b[K"), std::string::npos)
+      << Printable(recleared);
+  EXPECT_NE(recleared.find("\x1b[27;10H\x1b[1K\x1b[81C\x1b[J"), std::string::npos)
+      << Printable(recleared);
   child.Type("q");
   ASSERT_TRUE(child.ReadUntil("key C113 size 30x100"));
   child.Take();

@@ -43,22 +43,26 @@ char32_t DecGraphic(char byte) {
   const int rows = screen.Size().rows;
   const int columns = screen.Size().columns;
   const int shownRows = std::min(kRows, rows);
-  for (int row = 1; row <= rows; ++row) {
-    for (int column = 1; column <= columns; ++column) {
-      if (row > kRows || column > kColumns) {
-        // Beyond the screen: blanks in the background of the last clear.
-        const ScreenCell got = screen.CellAt(row, column);
+  const ScreenPlace place = PlaceOnTerminal(rows, columns);
+  for (int terminalRow = 1; terminalRow <= rows; ++terminalRow) {
+    for (int terminalColumn = 1; terminalColumn <= columns; ++terminalColumn) {
+      const int row = terminalRow - place.top;
+      const int column = terminalColumn - place.left;
+      if (row < 1 || row > kRows || column < 1 || column > kColumns) {
+        // Around the screen: blanks in the background of the last clear.
+        const ScreenCell got = screen.CellAt(terminalRow, terminalColumn);
         if (got.character != U' ' ||
             got.background != AnsiColourOfPc(BackgroundOf(snapshot.clearAttribute))) {
           return ::testing::AssertionFailure()
-                 << "outside cell " << row << "," << column << " shows U+" << std::hex
-                 << std::uint32_t(got.character) << std::dec << " bg " << got.background;
+                 << "outside cell " << terminalRow << "," << terminalColumn << " shows U+"
+                 << std::hex << std::uint32_t(got.character) << std::dec << " bg "
+                 << got.background;
         }
         continue;
       }
       if (row > shownRows) continue;
       const Cell& want = snapshot.At(row, column);
-      const ScreenCell got = screen.CellAt(row, column);
+      const ScreenCell got = screen.CellAt(terminalRow, terminalColumn);
       char32_t glyph = Cp437ToUnicode(want.code);
       bool reverse = false;
       if (!traits.utf8) {
@@ -89,7 +93,8 @@ char32_t DecGraphic(char byte) {
     return ::testing::AssertionFailure() << "cursor visible " << cursor.visible;
   }
   if (!visible) return ::testing::AssertionSuccess();
-  if (cursor.row != snapshot.cursorRow || cursor.column != snapshot.cursorColumn) {
+  if (cursor.row != snapshot.cursorRow + place.top ||
+      cursor.column != snapshot.cursorColumn + place.left) {
     return ::testing::AssertionFailure() << "cursor at " << cursor.row << "," << cursor.column;
   }
   if (traits.cursorStyle == TerminalTraits::CursorStyle::Decscusr) {

@@ -96,8 +96,10 @@ int LinesCovered(const Snapshot& snapshot) {
 }
 
 // DECSCUSR: a thin shape is a blinking underline, anything else a blinking block.
+constexpr int kBlinkingBlock = 1;
+constexpr int kBlinkingUnderline = 3;
 int DecscusrShape(const Snapshot& snapshot) {
-  return LinesCovered(snapshot) * 100 <= 35 * 8 ? 3 : 1;
+  return LinesCovered(snapshot) * 100 <= 35 * 8 ? kBlinkingUnderline : kBlinkingBlock;
 }
 
 // The Linux console's CSI ? n c sizes, all anchored at the bottom of the cell.
@@ -123,9 +125,23 @@ constexpr char kShiftIn = '\x0f';   // SI: G0 back
 // reverse video and autowrap off, insert mode off, the scroll region the whole screen, G0 ASCII
 // and shifted in. Colours follow with the first cell. The VT100, the VT220, the Linux console
 // and GNU screen know or ignore each of them; each mode goes alone, as not every terminal reads
-// more than one mode in one sequence.
-constexpr std::string_view kModesReset =
-    "\x1b[?1049l\x1b[?6l\x1b[?5l\x1b[?7l\x1b[4l\x1b[r\x1b(B\x0f";
+// more than one mode in one sequence. The alternate screen is xterm's: a VT100 or VT220 has none.
+constexpr std::string_view kAlternateScreenOff = "\x1b[?1049l";
+constexpr std::string_view kDecModesReset = "\x1b[?6l\x1b[?5l\x1b[?7l\x1b[4l\x1b[r\x1b(B\x0f";
+
+std::string ModesReset(const TerminalTraits& traits) {
+  std::string bytes;
+  if (!traits.vt220Only) bytes += kAlternateScreenOff;
+  return bytes += kDecModesReset;
+}
+
+}  // namespace
+
+ScreenPlace PlaceOnTerminal(int rows, int columns) {
+  return {std::max(rows - kRows, 0) / 2, std::max(columns - kColumns, 0) / 2};
+}
+
+namespace {
 
 // Where a write leaves the cursor. Autowrap is off: the last column of the terminal keeps it.
 int ColumnAfterWriting(int column, int terminalColumns) {
@@ -141,7 +157,8 @@ class Renderer::UpdateWriter {
       : renderer_(renderer),
         next_(next),
         shown_(renderer.snapshotShown_ ? &*renderer.snapshot_ : nullptr),
-        utf8_(renderer.traits_.utf8) {}
+        utf8_(renderer.traits_.utf8),
+        place_(PlaceOnTerminal(renderer.rows_, renderer.columns_)) {}
 
   std::string Write() {
     // Another writer (the kernel, systemd, wall) may have moved the cursor, set its own colours
@@ -170,7 +187,7 @@ class Renderer::UpdateWriter {
   // A repaint or a mend: whatever another writer left, the cells go where and as they should.
   // A restored cursor may bring back another visibility and shape: both are sent again.
   void ResetModes() {
-    out_ += kModesReset;
+    out_ += ModesReset(renderer_.traits_);
     renderer_.shiftedOut_ = false;
     renderer_.cursorShown_.reset();
     renderer_.cursorShape_.reset();
@@ -193,10 +210,14 @@ class Renderer::UpdateWriter {
 
   // A terminal of 24 rows leaves out row 25.
   int ShownRows() const { return std::min(kRows, renderer_.rows_); }
+  // Where a cell of the screen is on the terminal, the screen centred on a larger one.
+  Position OnTerminal(int row, int column) const {
+    return {row + place_.top, column + place_.left};
+  }
   bool CursorOnTerminal() const { return CursorShows(next_) && next_.cursorRow <= ShownRows(); }
   int AfterWriting(int column) const { return ColumnAfterWriting(column, renderer_.columns_); }
 
-  // Beyond the screen the terminal shows the colours of the last clear: painted again only
+  // Around the screen the terminal shows the colours of the last clear: painted again only
   // when they change (or the terminal's contents are unknown).
   void PaintOutside() {
     const int rows = renderer_.rows_;
@@ -204,35 +225,60 @@ class Renderer::UpdateWriter {
     if ((rows <= kRows && columns <= kColumns) || renderer_.outside_ == next_.clearAttribute) {
       return;
     }
-    const Pen pen{next_.clearAttribute, false};
     const bool erase = renderer_.traits_.backColorErase;
-    const bool rowsBelow = rows > kRows;
-    if (columns > kColumns) {
-      for (int row = 1; row <= ShownRows(); ++row) {
-        MoveTo({row, kColumns + 1});
-        SetPen(pen);
+    const int top = place_.top;
+    const int left = place_.left;
+    const int bottom = top + ShownRows();   // the screen's last row on the terminal
+    const int right = left + kColumns + 1;  // the first column right of the screen
+    if (top > 0) {
+      if (erase) {
+        ClearPenAt({top, columns});
+        out_ += "\x1b[1J";  // everything above, and this row up to the cursor
+      } else {
+        for (int row = 1; row <= top; ++row) Spaces(row, 1, columns);
+      }
+    }
+    for (int row = top + 1; row <= bottom; ++row) {
+      if (left > 0) {
         if (erase) {
-          // From the last row of the screen, ED erases the rows below as well.
-          out_ += row == kRows && rowsBelow ? "\x1b[J" : "\x1b[K";
+          ClearPenAt({row, left});
+          out_ += "\x1b[1K";
         } else {
-          out_.append(static_cast<std::size_t>(columns - kColumns), ' ');
-          renderer_.at_ = Position{row, columns};
+          Spaces(row, 1, left);
+        }
+      }
+      if (right <= columns) {
+        if (erase) {
+          ClearPenAt({row, right});
+          // From the screen's last row, ED erases the rows below as well.
+          out_ += row == bottom && bottom < rows ? "\x1b[J" : "\x1b[K";
+        } else {
+          Spaces(row, right, columns);
         }
       }
     }
-    if (rowsBelow && !(erase && columns > kColumns)) {
-      for (int row = kRows + 1; row <= rows; ++row) {
-        MoveTo({row, 1});
-        SetPen(pen);
-        if (erase) {
-          out_ += "\x1b[J";
-          break;
-        }
-        out_.append(static_cast<std::size_t>(columns), ' ');
-        renderer_.at_ = Position{row, columns};
+    if (bottom < rows && !(erase && right <= columns)) {
+      if (erase) {
+        ClearPenAt({bottom + 1, 1});
+        out_ += "\x1b[J";
+      } else {
+        for (int row = bottom + 1; row <= rows; ++row) Spaces(row, 1, columns);
       }
     }
     renderer_.outside_ = next_.clearAttribute;
+  }
+
+  // The cursor there, in the colours of the last clear.
+  void ClearPenAt(Position at) {
+    MoveTo(at);
+    SetPen({next_.clearAttribute, false});
+  }
+
+  // Spaces in the colours of the last clear over the terminal's columns `from` to `to` of a row.
+  void Spaces(int row, int from, int to) {
+    ClearPenAt({row, from});
+    out_.append(static_cast<std::size_t>(to - from + 1), ' ');
+    renderer_.at_ = Position{row, AfterWriting(to)};
   }
 
   bool Changed(int row, int column) const {
@@ -282,12 +328,14 @@ class Renderer::UpdateWriter {
     std::size_t eraseCost = CsiLength(count);
     std::size_t spacesCost = static_cast<std::size_t>(count);
     if (nextChange <= kColumns) {
-      const Position target{row, nextChange};
-      eraseCost += Move(Position{row, column}, target, pen).size();
-      spacesCost += Move(Position{row, AfterWriting(end - 1)}, target, pen).size();
+      const Position target = OnTerminal(row, nextChange);
+      const Position afterSpaces = OnTerminal(row, end - 1);
+      eraseCost += Move(OnTerminal(row, column), target, pen).size();
+      spacesCost +=
+          Move(Position{afterSpaces.row, AfterWriting(afterSpaces.column)}, target, pen).size();
     }
     if (eraseCost >= spacesCost) return 0;
-    MoveTo({row, column});
+    MoveTo(OnTerminal(row, column));
     SetPen(pen);
     AppendCsi(out_, count, 'X');
     return count;
@@ -295,11 +343,12 @@ class Renderer::UpdateWriter {
 
   void WriteCell(int row, int column) {
     const Glyph glyph = GlyphAt(row, column);
-    MoveTo({row, column});
+    const Position at = OnTerminal(row, column);
+    MoveTo(at);
     SetPen(PenFor(row, column));
     SelectSet(glyph.set);
     out_ += glyph.Bytes();
-    renderer_.at_ = Position{row, AfterWriting(column)};
+    renderer_.at_ = Position{at.row, AfterWriting(at.column)};
   }
 
   void SetPen(Pen want) {
@@ -390,20 +439,25 @@ class Renderer::UpdateWriter {
                                           std::optional<Pen> pen) const {
     constexpr int kLongestWorthIt = 5;  // never shorter than moving the cursor beyond this
     if (!pen || to.column - from.column > kLongestWorthIt) return std::nullopt;
-    if (from.row > kRows || to.column > kColumns + 1) return std::nullopt;  // beyond the screen
+    // Only over cells of the screen, not around it.
+    const int row = from.row - place_.top;
+    const int first = from.column - place_.left;
+    const int last = to.column - 1 - place_.left;
+    if (row < 1 || row > ShownRows() || first < 1 || last > kColumns) return std::nullopt;
     std::string bytes;
-    for (int column = from.column; column < to.column; ++column) {
-      const Glyph glyph = GlyphAt(from.row, column);
+    for (int column = first; column <= last; ++column) {
+      const Glyph glyph = GlyphAt(row, column);
       const bool setFits = glyph.set == Glyph::Set::Any ||
                            renderer_.shiftedOut_ == (glyph.set == Glyph::Set::LineDrawing);
-      if (PenFor(from.row, column) != *pen || !setFits) return std::nullopt;
+      if (PenFor(row, column) != *pen || !setFits) return std::nullopt;
       bytes += glyph.Bytes();
     }
     return bytes;
   }
 
   void ShowCursor() {
-    MoveTo({std::clamp(next_.cursorRow, 1, kRows), std::clamp(next_.cursorColumn, 1, kColumns)});
+    MoveTo(OnTerminal(std::clamp(next_.cursorRow, 1, kRows),
+                      std::clamp(next_.cursorColumn, 1, kColumns)));
     if (renderer_.cursorShown_ != true) {
       out_ += "\x1b[?25h";
       renderer_.cursorShown_ = true;
@@ -419,6 +473,13 @@ class Renderer::UpdateWriter {
         shape = LinuxCursorSize(next_);
         bytes += '?' + std::to_string(*shape) + 'c';
         break;
+      case TerminalTraits::CursorStyle::VeryVisible: {
+        // The block of overwrite mode is the very visible cursor, the thin one the normal.
+        const bool veryVisible = DecscusrShape(next_) == kBlinkingBlock;
+        shape = veryVisible ? 1 : 0;
+        bytes += veryVisible ? "34l" : "34h";
+        break;
+      }
       case TerminalTraits::CursorStyle::None:
         break;
     }
@@ -432,6 +493,7 @@ class Renderer::UpdateWriter {
   const Snapshot& next_;
   const Snapshot* shown_;  // none: the terminal's contents are unknown
   const bool utf8_;
+  const ScreenPlace place_;
   std::optional<Cell> clearedTo_;    // every cell, after one erase in the clear colours
   bool graphicsDesignated_ = false;  // G1 holds the graphics set in this update
   std::string out_;
@@ -503,7 +565,7 @@ std::string Renderer::RenderNotice() {
   cursorShown_ = false;
   shiftedOut_ = false;
   std::string out =
-      std::string(kModesReset) + "\x1b[0m\x1b[2J\x1b[?25l\x1b[H" + SizeNoticeLines(rows_, columns_);
+      ModesReset(traits_) + "\x1b[0m\x1b[2J\x1b[?25l\x1b[H" + SizeNoticeLines(rows_, columns_);
   if (traits_.synchronizedOutput) out = "\x1b[?2026h" + out + "\x1b[?2026l";
   return out;
 }

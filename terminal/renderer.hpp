@@ -9,21 +9,34 @@
 
 namespace halvoren {
 
+// Where the screen stands on a terminal of this size: centred on a larger one, the rows above
+// and the columns left of it (an odd one over goes below and right); from the top left on one
+// of 80 x 25 or smaller.
+struct ScreenPlace {
+  int top = 0;
+  int left = 0;
+  friend bool operator==(const ScreenPlace&, const ScreenPlace&) = default;
+};
+ScreenPlace PlaceOnTerminal(int rows, int columns);
+
 // What the renderer needs to know of the terminal it draws on.
 struct TerminalTraits {
-  enum class CursorStyle { Decscusr, LinuxConsole, None };
+  // How the cursor's shape is set: DECSCUSR, the Linux console's own sequence, GNU screen's one
+  // shape made "very visible" (which it shows as its outer terminal's own), or not at all.
+  enum class CursorStyle { Decscusr, LinuxConsole, VeryVisible, None };
   bool utf8 = true;                 // glyphs as UTF-8, else DEC line drawing and ASCII
   bool backColorErase = true;       // erasing fills with the current background (not on screen)
   bool synchronizedOutput = false;  // wrap each update in mode 2026
   bool directColour = false;        // colours as their red, green and blue, not palette numbers
   CursorStyle cursorStyle = CursorStyle::Decscusr;
+  bool vt220Only = false;  // a VT100 or VT220: none of xterm's modes, OSC or later queries
 };
 
 // Where what a terminal shows differs from the snapshot drawn on it: another writer changed it.
 struct ScreenDamage {
   std::bitset<kRows * kColumns> cells;  // [(row - 1) * kColumns + column - 1]
   bool cursor = false;                  // a visible cursor is elsewhere
-  bool outside = false;                 // beyond the screen, not the colours of the last clear
+  bool outside = false;                 // around the screen, not the colours of the last clear
 
   bool Any() const { return cells.any() || cursor || outside; }
 };
@@ -51,9 +64,9 @@ class Renderer {
   // again, even for the same snapshot.
   void Damage(const ScreenDamage& damage);
   // The terminal's size; 0 where unknown, which counts as the screen's own 80 x 25. The screen
-  // is drawn from the top left; a larger terminal shows the colours of the last clear beyond
-  // it. One with fewer than 24 rows or 80 columns shows a notice instead of the screen. A new
-  // size repaints everything next time.
+  // stands centred on a larger terminal (PlaceOnTerminal), which shows the colours of the last
+  // clear around it. One with fewer than 24 rows or 80 columns shows a notice instead of the
+  // screen. A new size repaints everything next time.
   void SetTerminalSize(int rows, int columns);
   // From the next update on, each is wrapped in a synchronized update (mode 2026); what the
   // terminal shows is still known, so nothing is repainted for it.

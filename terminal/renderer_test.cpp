@@ -297,6 +297,11 @@ TEST(Renderer, CursorShapeForEachStyle) {
       {CursorStyle::LinuxConsole, 2, 7, "\x1b[?5c"},
       {CursorStyle::LinuxConsole, 1, 7, "\x1b[?6c"},
       {CursorStyle::LinuxConsole, 0, 7, "\x1b[?6c"},
+      // GNU screen: the block very visible, the thin cursor normal.
+      {CursorStyle::VeryVisible, 0, 7, "\x1b[34l"},
+      {CursorStyle::VeryVisible, 5, 7, "\x1b[34l"},
+      {CursorStyle::VeryVisible, 6, 7, "\x1b[34h"},
+      {CursorStyle::VeryVisible, 7, 7, "\x1b[34h"},
       {CursorStyle::None, 0, 7, ""},
       {CursorStyle::None, 7, 7, ""},
   };
@@ -307,7 +312,8 @@ TEST(Renderer, CursorShapeForEachStyle) {
         << int(row.style) << " " << row.start << "-" << row.stop;
   }
   // A start line below the stop line hides the cursor, whatever the style.
-  for (CursorStyle style : {CursorStyle::Decscusr, CursorStyle::LinuxConsole, CursorStyle::None}) {
+  for (CursorStyle style : {CursorStyle::Decscusr, CursorStyle::LinuxConsole,
+                            CursorStyle::VeryVisible, CursorStyle::None}) {
     EXPECT_EQ(AfterBase(WithCursor(BlankSnapshot(), 1, 1, 7, 6), {.cursorStyle = style}), "");
   }
 }
@@ -455,29 +461,107 @@ TEST(RendererOnOtherSizes, ExactlyTheScreenOrUnknownSizeSendsNothingBeyondIt) {
   }
 }
 
-TEST(RendererOnOtherSizes, OnALargerTerminalWithBackColorEraseTheOneEraseColoursItAll) {
-  Snapshot snapshot = BlankSnapshot(kCyanOnBlue);
-  Put(snapshot, 21, 50, "    Halvoren v2.0", MakeAttribute(14, 1, false));
-  const std::string screen = FirstOnExactSize(snapshot, {});
-  for (auto [rows, columns] : {std::pair{30, 100}, {30, 80}, {25, 100}}) {
-    EXPECT_EQ(Printable(FirstOnSize(snapshot, {}, rows, columns)), Printable(screen))
-        << rows << "x" << columns;
+// Where the screen stands: centred, an odd row or column over below and right of it.
+TEST(PlaceOnTerminal, CentresTheScreenOnALargerTerminal) {
+  const struct {
+    int rows, columns;
+    ScreenPlace place;
+  } cases[] = {
+      {24, 80, {0, 0}},   {25, 80, {0, 0}},    {26, 81, {0, 0}},
+      {27, 82, {1, 1}},   {50, 160, {12, 40}}, {60, 200, {17, 60}},
+      {25, 200, {0, 60}}, {60, 80, {17, 0}},   {0, 0, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PlaceOnTerminal(c.rows, c.columns), c.place) << c.rows << "x" << c.columns;
+  }
+}
+
+// The first screen on terminals of each size, read by the emulator: every cell of the screen at
+// its place, the rest of the terminal in the colours of the last clear, the cursor at its
+// place. With erasing in the background, the one erase paints all around the screen.
+TEST(RendererOnOtherSizes, ALargerTerminalShowsTheScreenInItsMiddle) {
+  Snapshot title = WithCursor(BlankSnapshot(kCyanOnBlue), 6, 61);
+  Put(title, 1, 1, "<", kCyanOnBlue);
+  Put(title, 21, 50, "    Halvoren v2.0", MakeAttribute(14, 1, false));
+  Put(title, 25, 80, ">", kCyanOnBlue);
+  const struct {
+    int rows, columns;
+    int top, left;  // the rows above the screen and the columns left of it
+  } sizes[] = {
+      {24, 80, 0, 0}, {25, 80, 0, 0}, {26, 81, 0, 0}, {50, 160, 12, 40}, {60, 200, 17, 60}};
+  for (const bool erase : {true, false}) {
+    for (const auto& size : sizes) {
+      SCOPED_TRACE(::testing::Message() << size.rows << "x" << size.columns << " bce " << erase);
+      const TerminalTraits traits{.backColorErase = erase};
+      const std::string bytes = FirstOnSize(title, traits, size.rows, size.columns);
+      testing::ReadingScreen terminal(testing::kReadings[0], traits, size.rows, size.columns);
+      terminal.Write(bytes);
+      const testing::VtermScreen& screen = terminal.screen;
+      EXPECT_TRUE(ScreenShows(screen, title, traits, testing::kReadings[0].table));
+      EXPECT_EQ(screen.CellAt(1 + size.top, 1 + size.left).character, U'<');
+      EXPECT_EQ(screen.CellAt(21 + size.top, 54 + size.left).character, U'H');
+      EXPECT_EQ(screen.CellAt(21 + size.top, 54 + size.left).foreground, 11);
+      if (size.rows >= 25) {
+        EXPECT_EQ(screen.CellAt(25 + size.top, 80 + size.left).character, U'>');
+      }
+      for (const auto& [row, column] :
+           {std::pair{1, 1}, {size.rows, size.columns}, {size.rows, 1}, {1, size.columns}}) {
+        if (row > size.top && row <= size.top + 25 && column > size.left &&
+            column <= size.left + 80) {
+          continue;  // the screen's own corner
+        }
+        EXPECT_EQ(screen.CellAt(row, column).background, 4) << row << "," << column;
+      }
+      EXPECT_EQ(screen.Cursor().row, 6 + size.top);
+      EXPECT_EQ(screen.Cursor().column, 61 + size.left);
+      const std::size_t cleared = bytes.find("\x1b[2J");
+      ASSERT_NE(cleared, std::string::npos);
+      const std::string afterClear = bytes.substr(cleared + 4);
+      for (const char* erases : {"\x1b[K", "\x1b[J", "\x1b[1K", "\x1b[1J"}) {
+        // Only without erasing in colour are the blanks around the screen written as spaces.
+        if (erase) {
+          EXPECT_EQ(afterClear.find(erases), std::string::npos) << Printable(erases);
+        }
+      }
+      if (!erase && size.columns > kColumns) {
+        EXPECT_NE(afterClear.find(std::string(static_cast<std::size_t>(size.left), ' ')),
+                  std::string::npos);
+      }
+    }
   }
 }
 
 TEST(RendererOnOtherSizes, FullRepaintOnALargerTerminalWithoutBackColorErase) {
   const TerminalTraits noErase{.backColorErase = false};
-  const Snapshot snapshot = BlankSnapshot(kCyanOnBlue);
-  const std::string screen = FirstOnExactSize(snapshot, noErase);
-  // Writing column 80 of a wider terminal leaves the cursor on column 81.
-  std::string outside = "\x1b[24A" + std::string(20, ' ');
-  for (int row = 2; row <= kRows; ++row) {
-    outside += "\x1b[" + std::to_string(row) + ";81H" + std::string(20, ' ');
+  // 82 x 27: the screen one row down and one column right; each row of it written as spaces
+  // from its place, then the column left and right of it and the rows above and below.
+  std::string expected = kModesReset + "\x1b[0m\x1b[2J\x1b[?25l\x1b[2;2H" + kCyanPen;
+  for (int row = 1; row <= kRows; ++row) {
+    if (row > 1) expected += "\x1b[" + std::to_string(row + 1) + ";2H";
+    expected += std::string(kColumns, ' ');
   }
-  for (int row = kRows + 1; row <= 30; ++row) {
-    outside += "\x1b[" + std::to_string(row) + "H" + std::string(100, ' ');
+  expected += "\x1b[H" + std::string(82, ' ');
+  for (int row = 2; row <= 26; ++row) expected += "\x1b[" + std::to_string(row) + "H \x1b[80C ";
+  expected += "\x1b[27H" + std::string(82, ' ');
+  EXPECT_EQ(Printable(FirstOnSize(BlankSnapshot(kCyanOnBlue), noErase, 27, 82)),
+            Printable(expected));
+}
+
+// On a console of 160 x 50 a new clear colour paints around the screen: one erase above it,
+// one each side of each of its rows, and below it the erase of the rest from its last row.
+TEST(RendererOnOtherSizes, ANewClearColourPaintsAllAroundTheScreenInItsMiddle) {
+  Renderer renderer({});
+  renderer.SetTerminalSize(50, 160);
+  Snapshot snapshot = BlankSnapshot(kCyanOnBlue);
+  renderer.Render(snapshot);
+  snapshot.clearAttribute = MakeAttribute(14, 4, false);
+  std::string expected = "\x1b[12;160H\x1b[0;93;41m\x1b[1J";
+  for (int row = 13; row <= 37; ++row) {
+    expected += "\x1b[" + std::to_string(row) + ";40H\x1b[1K\x1b[81C";
+    expected += row < 37 ? "\x1b[K" : "\x1b[J";
   }
-  EXPECT_EQ(Printable(FirstOnSize(snapshot, noErase, 30, 100)), Printable(screen + outside));
+  EXPECT_EQ(Printable(renderer.Render(snapshot)), Printable(expected));
+  EXPECT_EQ(renderer.Render(snapshot), "");
 }
 
 TEST(RendererOnOtherSizes, ANewClearColourRepaintsBeyondTheScreenOnly) {
@@ -588,7 +672,8 @@ TEST(Renderer, EveryTerminalShowsEverySnapshotExactlyWhateverOthersLeftBehind) {
       {.utf8 = false, .backColorErase = false, .cursorStyle = CursorStyle::LinuxConsole},
       {.cursorStyle = CursorStyle::None},
   };
-  const std::pair<int, int> sizes[] = {{kRows, kColumns}, {30, 100}, {24, kColumns}, {26, 81}};
+  const std::pair<int, int> sizes[] = {
+      {kRows, kColumns}, {30, 100}, {24, kColumns}, {26, 81}, {50, 160}};
   for (const testing::Reading& reading : testing::kReadings) {
     for (const auto& [rows, columns] : sizes) {
       for (const TerminalTraits& traits : variants) {

@@ -111,6 +111,8 @@ std::uint8_t ConsoleAttribute(Attribute attribute, bool reverse) {
 ScreenDamage CompareScreen(const ScreenMemory& shown, const Snapshot& drawn, bool utf8,
                            bool shifted) {
   ScreenDamage damage;
+  // The screen stands where the renderer put it on a console of this size.
+  const ScreenPlace place = PlaceOnTerminal(shown.rows, shown.columns);
   const int rows = std::min(kRows, shown.rows);
   const int columns = std::min(kColumns, shown.columns);
   const auto index = [&](int row, int column) {
@@ -121,19 +123,24 @@ ScreenDamage CompareScreen(const ScreenMemory& shown, const Snapshot& drawn, boo
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= columns; ++column) {
       const Expected e = ExpectedFor(drawn.At(row, column), utf8);
-      const std::size_t at = index(row, column);
+      const std::size_t at = index(row + place.top, column + place.left);
       if (!CharacterFits(shown, at, e) || !AttributeFits(shown.attributes[at], e, shifted)) {
         damage.cells.set(static_cast<std::size_t>((row - 1) * kColumns + (column - 1)));
       }
     }
   }
 
-  const Expected beyond = ExpectedFor({' ', drawn.clearAttribute}, utf8);
+  const Expected around = ExpectedFor({' ', drawn.clearAttribute}, utf8);
+  const auto onScreen = [&](int row, int column) {
+    return row > place.top && row <= place.top + rows && column > place.left &&
+           column <= place.left + columns;
+  };
   for (int row = 1; row <= shown.rows && !damage.outside; ++row) {
-    for (int column = row <= kRows ? kColumns + 1 : 1; column <= shown.columns; ++column) {
+    for (int column = 1; column <= shown.columns; ++column) {
+      if (onScreen(row, column)) continue;
       const std::size_t at = index(row, column);
-      if (!CharacterFits(shown, at, beyond) ||
-          !AttributeFits(shown.attributes[at], beyond, shifted)) {
+      if (!CharacterFits(shown, at, around) ||
+          !AttributeFits(shown.attributes[at], around, shifted)) {
         damage.outside = true;
         break;
       }
@@ -143,8 +150,8 @@ ScreenDamage CompareScreen(const ScreenMemory& shown, const Snapshot& drawn, boo
   const bool cursorShows =
       drawn.cursorVisible && drawn.shapeStart <= drawn.shapeStop && drawn.cursorRow <= rows;
   if (cursorShows) {
-    const int column = std::clamp(drawn.cursorColumn, 1, kColumns);
-    damage.cursor = shown.cursorRow != drawn.cursorRow || shown.cursorColumn != column;
+    const int column = std::clamp(drawn.cursorColumn, 1, kColumns) + place.left;
+    damage.cursor = shown.cursorRow != drawn.cursorRow + place.top || shown.cursorColumn != column;
   }
   return damage;
 }

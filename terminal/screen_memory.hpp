@@ -35,7 +35,9 @@ std::optional<ScreenMemory> ParseScreenMemory(std::string_view vcsa, std::string
 // and reverse, in that order.
 std::uint8_t ConsoleAttribute(Attribute attribute, bool reverse);
 
-// Compares each cell the console shows with the snapshot drawn there: the character (from
+// Compares each cell the console shows with the snapshot drawn there, at its place on a larger
+// console (PlaceOnTerminal), and the cells around it with blanks of the last clear's colours:
+// the character (from
 // /dev/vcsuN; without it, the glyph of the ASCII characters only, as fonts keep ASCII in its
 // place), and the attribute (only the background and blink of a blank, whose foreground an erase
 // does not keep). With a 512-glyph font the console keeps the glyph's ninth bit in the attribute,

@@ -294,6 +294,70 @@ TEST_F(ScreenMemoryTest, BeyondTheScreenTheColoursOfTheLastClear) {
   }
 }
 
+// A console of 82 x 27 holds the screen one row down and one column right: each of its cells is
+// compared there, every cell around it with a blank of the last clear, the cursor at its place.
+TEST_F(ScreenMemoryTest, OnALargerConsoleTheScreenAtItsPlaceAndTheCellsAroundIt) {
+  Snapshot snapshot;
+  for (Cell& cell : snapshot.cells) cell = {' ', kCyanOnBlue};
+  snapshot.At(1, 1) = {'<', kCyanOnBlue};
+  snapshot.At(25, 80) = {'>', kCyanOnBlue};
+  snapshot.clearAttribute = MakeAttribute(14, 4, false);
+  snapshot.cursorVisible = true;
+  snapshot.cursorRow = 6;
+  snapshot.cursorColumn = 61;
+  constexpr int kConsoleRows = 27;
+  constexpr int kConsoleColumns = 82;
+  struct Spoilt {
+    int row, column;  // on the console
+    char glyph;
+    std::uint8_t attribute;
+  };
+  // The console as the renderer left it, with one cell changed and the cursor at a place.
+  const auto console = [&](std::optional<Spoilt> spoilt, int cursorRow, int cursorColumn) {
+    std::string vcsa;
+    vcsa += static_cast<char>(kConsoleRows);
+    vcsa += static_cast<char>(kConsoleColumns);
+    vcsa += static_cast<char>(cursorColumn - 1);
+    vcsa += static_cast<char>(cursorRow - 1);
+    for (int row = 1; row <= kConsoleRows; ++row) {
+      for (int column = 1; column <= kConsoleColumns; ++column) {
+        const bool onScreen = row >= 2 && row <= 26 && column >= 2 && column <= 81;
+        char glyph = onScreen ? static_cast<char>(snapshot.At(row - 1, column - 1).code) : ' ';
+        auto attribute = static_cast<char>(onScreen ? 0x13 : 0x4E);
+        if (spoilt && spoilt->row == row && spoilt->column == column) {
+          glyph = spoilt->glyph;
+          attribute = static_cast<char>(spoilt->attribute);
+        }
+        vcsa += glyph;
+        vcsa += attribute;
+      }
+    }
+    return *ParseScreenMemory(vcsa, "");
+  };
+  struct Case {
+    const char* what;
+    std::optional<Spoilt> spoilt;
+    int cursorRow, cursorColumn;
+    std::string damage;
+  };
+  const Case cases[] = {
+      {"as drawn", std::nullopt, 7, 62, ""},
+      {"the screen's first cell", Spoilt{2, 2, 'x', 0x13}, 7, 62, "1,1 "},
+      {"the screen's last cell", Spoilt{26, 81, '>', 0x07}, 7, 62, "25,80 "},
+      {"the corner around it", Spoilt{1, 1, ' ', 0x13}, 7, 62, "outside "},
+      {"the column left of it", Spoilt{14, 1, 'x', 0x4E}, 7, 62, "outside "},
+      {"the column right of it", Spoilt{14, 82, ' ', 0x07}, 7, 62, "outside "},
+      {"the row below it", Spoilt{27, 40, 'x', 0x4E}, 7, 62, "outside "},
+      {"the cursor where the screen's own is", std::nullopt, 6, 61, "cursor "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(
+        Describe(CompareScreen(console(c.spoilt, c.cursorRow, c.cursorColumn), snapshot, true)),
+        c.damage)
+        << c.what;
+  }
+}
+
 TEST_F(ScreenMemoryTest, TheMenderJudgesEachContentOnce) {
   ScreenMender mender;
   const Snapshot drawn = DrawnSnapshot();
@@ -364,7 +428,7 @@ std::string ForeignOutput(SnapshotEditor& editor, int rows) {
 TEST(ScreenMender, MendsWhatOtherWritersSpoilOnAConsoleAndThenStaysQuiet) {
   const TerminalTraits traits{.cursorStyle = CursorStyle::LinuxConsole};
   const testing::Reading console = testing::kReadings[3];
-  const std::pair<int, int> sizes[] = {{kRows, kColumns}, {30, 100}, {24, kColumns}};
+  const std::pair<int, int> sizes[] = {{kRows, kColumns}, {30, 100}, {24, kColumns}, {50, 160}};
   for (const auto& [rows, columns] : sizes) {
     SCOPED_TRACE(::testing::Message() << rows << "x" << columns);
     ReadingScreen terminal(console, traits, rows, columns);

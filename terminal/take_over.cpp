@@ -17,6 +17,7 @@ constexpr std::string_view kSynchronizedOutputEnd = "\x1b[?2026l";
 constexpr std::string_view kColoursDefault = "\x1b[0m";
 constexpr std::string_view kCharacterSetsDefault = "\x0f\x1b)B";
 constexpr std::string_view kLinuxCursorShapeDefault = "\x1b[?0c";
+constexpr std::string_view kCursorNormallyVisible = "\x1b[34h";  // GNU screen's cnorm
 // Mouse reports: X10, normal, button-event and any-event tracking, and the SGR and urxvt forms.
 constexpr std::string_view kMouseReportsOff =
     "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1015l";
@@ -91,18 +92,33 @@ bool TakesDirectColour(std::string_view term, std::string_view colorterm) {
 
 }  // namespace
 
+namespace {
+
+// DEC's VT100, VT102 and VT220, and their terminfo entries' variants ("vt100-am", "vt220-8bit").
+bool NamesAVt220OrOlder(std::string_view term) {
+  return StartsWith(term, "vt100") || StartsWith(term, "vt102") || StartsWith(term, "vt220");
+}
+
+}  // namespace
+
 TerminalTraits TraitsForTerm(std::string_view term, bool utf8, const char* colorterm) {
   TerminalTraits traits;
   traits.utf8 = utf8;
-  if (StartsWith(term, "linux")) {
+  if (NamesAVt220OrOlder(term)) {
+    // Their erase leaves the default colours, and the cursor has one shape.
+    traits.vt220Only = true;
+    traits.backColorErase = false;
+    traits.cursorStyle = TerminalTraits::CursorStyle::None;
+  } else if (StartsWith(term, "linux")) {
     // The console's sixteen colours are the PC's own: its palette numbers show them.
     traits.cursorStyle = TerminalTraits::CursorStyle::LinuxConsole;
   } else if (StartsWith(term, "screen")) {
     // screen neither erases with the background colour nor knows DECSCUSR, nor colours as red,
-    // green and blue, whatever COLORTERM it inherited. (tmux does erase with the background,
-    // whatever its terminfo entry says; but inside tmux TERM may read "screen" too.)
+    // green and blue, whatever COLORTERM it inherited; its cursor can only be very visible. (tmux
+    // does erase with the background, whatever its terminfo entry says; but inside tmux TERM may
+    // read "screen" too.)
     traits.backColorErase = false;
-    traits.cursorStyle = TerminalTraits::CursorStyle::None;
+    traits.cursorStyle = TerminalTraits::CursorStyle::VeryVisible;
   } else {
     traits.directColour = TakesDirectColour(term, colorterm != nullptr ? colorterm : "");
   }
@@ -114,7 +130,8 @@ TakeOverModes TakeOverModesForTerm(std::string_view term) {
   const bool st = term == "st" || StartsWith(term, "st-");
   modes.keypadTransmit = st;
   const bool urxvt = StartsWith(term, "rxvt");
-  modes.cursorColour = !st && !StartsWith(term, "linux") && !StartsWith(term, "screen");
+  modes.cursorColour =
+      !st && !StartsWith(term, "linux") && !StartsWith(term, "screen") && !NamesAVt220OrOlder(term);
   if (urxvt) {
     modes.cursorShapeAtHandBack = kSteadyBlock;
     modes.cursorColourForm = TakeOverModes::CursorColourForm::UrxvtStock;
@@ -135,9 +152,11 @@ KeyDecoder::Options DecoderOptionsFor(const TerminalTraits& traits,
 std::string SetupSequence(const TerminalTraits& traits, bool askTheTerminal,
                           const TakeOverModes& modes) {
   const bool linuxConsole = traits.cursorStyle == TerminalTraits::CursorStyle::LinuxConsole;
+  // A VT100 or VT220 takes only DEC's own modes: a strict one stops reading at any other.
+  const bool xtermModes = !linuxConsole && !traits.vt220Only;
   std::string bytes(kAutowrapOff);
-  if (!linuxConsole) bytes += kMetaSendsEscapeSaveAndSet;
-  bytes += kMouseReportsOff;
+  if (xtermModes) bytes += kMetaSendsEscapeSaveAndSet;
+  if (!traits.vt220Only) bytes += kMouseReportsOff;
   if (modes.keypadTransmit) bytes += kKeypadTransmitOn;
   if (modes.cursorColour) bytes += kCursorColourSet;
   if (modes.cursorColour && modes.cursorColourForm == TakeOverModes::CursorColourForm::Mlterm) {
@@ -145,7 +164,7 @@ std::string SetupSequence(const TerminalTraits& traits, bool askTheTerminal,
   }
   bytes += kCursorHidden;
   // The Linux console has no synchronized output, and old kernels print unknown sequences.
-  if (askTheTerminal && !linuxConsole) bytes += kAskSynchronizedOutput;
+  if (askTheTerminal && xtermModes) bytes += kAskSynchronizedOutput;
   if (askTheTerminal && traits.cursorStyle == TerminalTraits::CursorStyle::Decscusr) {
     bytes += kAskCursorShape;
   }
@@ -181,11 +200,14 @@ std::string ResetSequence(const TerminalTraits& traits, const TakeOverModes& mod
     case TerminalTraits::CursorStyle::LinuxConsole:
       bytes += kLinuxCursorShapeDefault;
       break;
+    case TerminalTraits::CursorStyle::VeryVisible:
+      bytes += kCursorNormallyVisible;
+      break;
     case TerminalTraits::CursorStyle::None:
       break;
   }
   bytes += kCursorShown;
-  if (traits.cursorStyle != TerminalTraits::CursorStyle::LinuxConsole) {
+  if (traits.cursorStyle != TerminalTraits::CursorStyle::LinuxConsole && !traits.vt220Only) {
     bytes += kMetaSendsEscapeRestore;
   }
   if (modes.keypadTransmit) bytes += kKeypadTransmitOff;

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <string_view>
 
+#include "terminal/snapshot_editor.hpp"
 #include "tests/support/printable_bytes.hpp"
 
 namespace halvoren {
@@ -74,23 +76,26 @@ TEST_P(TraitsForTermTest, FollowsTheTerminalFamily) {
   EXPECT_FALSE(traits.utf8);
   EXPECT_FALSE(traits.synchronizedOutput);  // only ever after the terminal said so
   EXPECT_TRUE(TraitsForTerm(c.term, true).utf8);
+  EXPECT_EQ(traits.vt220Only, std::string_view(c.term).starts_with("vt") &&
+                                  !std::string_view(c.term).starts_with("vt320"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Terms, TraitsForTermTest,
-                         ::testing::Values(TraitsCase{"linux", true, Style::LinuxConsole},
-                                           TraitsCase{"linux-16color", true, Style::LinuxConsole},
-                                           TraitsCase{"screen", false, Style::None},
-                                           TraitsCase{"screen.xterm-256color", false, Style::None},
-                                           TraitsCase{"screen-256color", false, Style::None},
-                                           TraitsCase{"tmux-256color", true, Style::Decscusr},
-                                           TraitsCase{"tmux", true, Style::Decscusr},
-                                           TraitsCase{"xterm-256color", true, Style::Decscusr},
-                                           TraitsCase{"rxvt-unicode", true, Style::Decscusr},
-                                           TraitsCase{"vt220", true, Style::Decscusr},
-                                           TraitsCase{"", true, Style::Decscusr}),
-                         [](const ::testing::TestParamInfo<TraitsCase>& param) {
-                           return TermName(param.param.term);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Terms, TraitsForTermTest,
+    ::testing::Values(
+        TraitsCase{"linux", true, Style::LinuxConsole},
+        TraitsCase{"linux-16color", true, Style::LinuxConsole},
+        TraitsCase{"screen", false, Style::VeryVisible},
+        TraitsCase{"screen.xterm-256color", false, Style::VeryVisible},
+        TraitsCase{"screen-256color", false, Style::VeryVisible},
+        TraitsCase{"tmux-256color", true, Style::Decscusr},
+        TraitsCase{"tmux", true, Style::Decscusr},
+        TraitsCase{"xterm-256color", true, Style::Decscusr},
+        TraitsCase{"rxvt-unicode", true, Style::Decscusr}, TraitsCase{"vt220", false, Style::None},
+        TraitsCase{"vt100", false, Style::None}, TraitsCase{"vt102", false, Style::None},
+        TraitsCase{"vt100-am", false, Style::None}, TraitsCase{"vt320", true, Style::Decscusr},
+        TraitsCase{"", true, Style::Decscusr}),
+    [](const ::testing::TestParamInfo<TraitsCase>& param) { return TermName(param.param.term); });
 
 // Colours as red, green and blue where COLORTERM says the terminal takes them, or where TERM
 // names a terminal that does; never on the Linux console or under GNU screen.
@@ -180,7 +185,10 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"st-256color",
                      kAutowrapOffAndMeta + kMouseOff + "\x1b[?1h\x1b=\x1b[?25l" + kAsk},
         // Neither the meta mode nor the query: old Linux consoles print what they do not know.
-        SequenceCase{"linux", "\x1b[?7l" + kMouseOff + "\x1b[?25l"}),
+        SequenceCase{"linux", "\x1b[?7l" + kMouseOff + "\x1b[?25l"},
+        // A VT100 or VT220 gets DEC's own modes only.
+        SequenceCase{"vt100", "\x1b[?7l\x1b[?25l"}, SequenceCase{"vt102", "\x1b[?7l\x1b[?25l"},
+        SequenceCase{"vt220", "\x1b[?7l\x1b[?25l"}),
     SequenceName);
 
 TEST(SetupSequence, AfterAResumeDoesNotAskAgain) {
@@ -206,11 +214,13 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"mlterm",
                      "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r\x1b]112;\x07"
                      "\x1b]5379;cursor_bg_color=\x07"},
-        // screen has no DECSCUSR and no cursor colour: nothing to reset.
-        SequenceCase{"screen", "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1036r"},
+        // screen has no DECSCUSR and no cursor colour: its cursor normally visible again.
+        SequenceCase{"screen", "\x1b[0m\x1b[?7h\x1b[34h\x1b[?25h\x1b[?1036r"},
         SequenceCase{"st", "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1036r\x1b[?1l\x1b>"},
         // Never DECSCUSR on the Linux console; its own cursor sequence instead.
-        SequenceCase{"linux", "\x1b[0m\x1b[?7h\x1b[?0c\x1b[?25h"}),
+        SequenceCase{"linux", "\x1b[0m\x1b[?7h\x1b[?0c\x1b[?25h"},
+        SequenceCase{"vt100", "\x1b[0m\x1b[?7h\x1b[?25h"},
+        SequenceCase{"vt220", "\x1b[0m\x1b[?7h\x1b[?25h"}),
     SequenceName);
 
 TEST(ResetSequence, PutsBackTheCursorShapeTheTerminalReported) {
@@ -247,6 +257,99 @@ TEST(EmergencyResetSequence, CancelsACutSequenceThenResets) {
     SCOPED_TRACE(term);
     EXPECT_EQ(EmergencyResetSequence(TraitsForTerm(term, true), TakeOverModesForTerm(term)),
               "\x18" + ResetFor(term));
+  }
+}
+
+// The first control or escape sequence in `bytes` that a VT220 does not know (DEC's own set,
+// and SGR with any parameters, which a terminal without colours ignores); empty when all are.
+std::string FirstUnknownToAVt220(std::string_view bytes) {
+  const std::string_view controls = "\x07\x08\x0a\x0d\x0e\x0f\x18";
+  const std::string_view escapes[] = {"\x1b(B", "\x1b)B", "\x1b)0", "\x1b=", "\x1b>"};
+  // Private modes: cursor keys, 132 columns, origin, reverse screen, autowrap, the cursor.
+  const std::string_view privateModes[] = {"1", "3", "5", "6", "7", "25"};
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte >= 0x20 && byte != 0x7F) {
+      ++i;
+      continue;
+    }
+    if (byte != 0x1b) {
+      if (controls.find(bytes[i]) == std::string_view::npos) return std::string(1, bytes[i]);
+      ++i;
+      continue;
+    }
+    const std::string_view rest = bytes.substr(i);
+    if (!rest.starts_with("\x1b[")) {
+      const auto known = std::find_if(std::begin(escapes), std::end(escapes),
+                                      [&](std::string_view e) { return rest.starts_with(e); });
+      if (known == std::end(escapes)) return std::string(rest.substr(0, 3));
+      i += known->size();
+      continue;
+    }
+    std::size_t end = 2;
+    while (end < rest.size() && (rest[end] < 0x40 || rest[end] > 0x7E)) ++end;
+    if (end == rest.size()) return std::string(rest);
+    const std::string_view sequence = rest.substr(0, end + 1);
+    const std::string_view parameters = sequence.substr(2, sequence.size() - 3);
+    const char final = sequence.back();
+    bool known = false;
+    if (parameters.starts_with('?')) {
+      known = (final == 'h' || final == 'l') &&
+              std::find(std::begin(privateModes), std::end(privateModes), parameters.substr(1)) !=
+                  std::end(privateModes);
+    } else if (parameters.find_first_not_of("0123456789;") == std::string_view::npos) {
+      known = std::string_view("ABCDHJKmr").find(final) != std::string_view::npos ||
+              ((final == 'h' || final == 'l') && parameters == "4");
+    }
+    if (!known) return std::string(sequence);
+    i += sequence.size();
+  }
+  return {};
+}
+
+TEST(FirstUnknownToAVt220, FindsWhatAVt220DoesNotKnow) {
+  EXPECT_EQ(FirstUnknownToAVt220("\x1b[?7l\x1b[0;36;44m\x1b[2J\x1b[3;5Hab\x0e\x1b)0q\x0f"), "");
+  for (std::string_view unknown :
+       {"\x1b[?1036r", "\x1b[?2026$p", "\x1b[?1049l", "\x1b[?1000l", "\x1b[34h", "\x1b[3 q",
+        "\x1b]112;\x07", "\x1bP$q q\x1b\\", "\x1b[?0c", "\x1b[5X", "\x1b[", "\x1b"}) {
+    EXPECT_NE(FirstUnknownToAVt220("ab\x1b[H" + std::string(unknown) + "cd"), "")
+        << testing::Printable(std::string(unknown));
+  }
+}
+
+// A whole run's bytes on a VT100, VT102 or VT220, in either locale: the take-over, the first
+// screen, updates, a mend, a repaint, the notice of a small terminal, the hand-back, a signal's.
+TEST(SetupSequence, AVt220GetsOnlyWhatItKnowsAllThroughARun) {
+  for (const char* term : {"vt100", "vt102", "vt220"}) {
+    for (const bool utf8 : {false, true}) {
+      SCOPED_TRACE(std::string(term) + (utf8 ? " UTF-8" : " C"));
+      const TerminalTraits traits = TraitsForTerm(term, utf8);
+      const TakeOverModes modes = TakeOverModesForTerm(term);
+      std::string run = SetupSequence(traits, true, modes);
+      Renderer renderer(traits);
+      renderer.SetTerminalSize(50, 160);
+      Snapshot snapshot = testing::BlankSnapshot(MakeAttribute(3, 1, false));
+      testing::SnapshotEditor editor(7);
+      for (int update = 0; update < 40; ++update) {
+        editor.Edit(snapshot);
+        snapshot.cursorVisible = update % 3 != 0;
+        snapshot.shapeStart = update % 2 == 0 ? 0 : 6;
+        run += renderer.Render(snapshot);
+      }
+      ScreenDamage damage;
+      damage.cells.set(100);
+      damage.outside = true;
+      renderer.Damage(damage);
+      run += renderer.Render(snapshot);
+      run += renderer.RenderAgain();
+      renderer.SetTerminalSize(20, 60);
+      run += renderer.Render(snapshot);
+      run += ResetSequence(traits, modes) + EmergencyResetSequence(traits, modes);
+      EXPECT_EQ(testing::Printable(FirstUnknownToAVt220(run)), "");
+      if (!utf8) {
+        EXPECT_NE(run.find("\x1b)0\x0e"), std::string::npos) << "no line drawing";
+      }
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 # Screenshot of one terminal under Xvfb ($DISPLAY) showing halvoren --dry-run's first screen.
 # Usage: shoot.sh TERMINAL HALVOREN OUT.png. The program runs without the right to set the
 # clock; the terminal sets TERM and COLORTERM as it does by itself (COLORTERM is cleared first).
+# SHOOT_SIZE (columns x rows, 80x25 unless set) sizes the xterm window.
 set -u
 terminal=$1 program=$2 out=$3
 unset COLORTERM
@@ -10,7 +11,7 @@ font=DejaVuSansMono
 # Each terminal in a session of its own, ended whole after the shot.
 start() { setsid "$@" & pid=$!; }
 case $terminal in
-  xterm) start xterm -fa "$font" -fs 13 -geometry 80x25+0+0 -e sh -c "$run" ;;
+  xterm) start xterm -fa "$font" -fs 13 -geometry "${SHOOT_SIZE:-80x25}+0+0" -e sh -c "$run" ;;
   urxvt) start urxvt -fn "xft:$font:pixelsize=17" -geometry 80x25+0+0 -e sh -c "$run" ;;
   st) start st -f "$font:pixelsize=17" -g 80x25+0+0 -e sh -c "$run" ;;
   mlterm) start mlterm --fontsize=13 -g 80x25+0+0 -e sh -c "$run" ;;

@@ -148,7 +148,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {kKeypadTransmitOff},
                  {kYellowCursor}},
         TakeOver{"screen", {kMouseReportsOff}, {}, {"\x1b]", "\x1bP", " q", kKeypadTransmitOn}},
-        TakeOver{"linux", {kMouseReportsOff}, {}, {"\x1b]", "\x1bP", kKeypadTransmitOn}}),
+        TakeOver{"linux", {kMouseReportsOff}, {}, {"\x1b]", "\x1bP", kKeypadTransmitOn}},
+        // A VT220 gets none of xterm's private modes, no OSC, no query, no mouse reset.
+        TakeOver{"vt220",
+                 {"\x1b[?7l"},
+                 {"\x1b[?7h"},
+                 {"\x1b]", "\x1bP", " q", "\x1b[?1036", "\x1b[?1049", "\x1b[?2026",
+                  kMouseReportsOff, "\x1b[?9l", kKeypadTransmitOn}}),
     [](const auto& test) {
       std::string name = test.param.term;
       std::erase(name, '-');

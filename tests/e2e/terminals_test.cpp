@@ -18,7 +18,7 @@
 namespace halvoren::e2e {
 namespace {
 
-enum class CursorKind { Decscusr, LinuxConsole, None };
+enum class CursorKind { Decscusr, LinuxConsole, VeryVisible, None };
 
 // What the terminal sends for the keys of the scenario.
 struct KeyBytes {
@@ -74,7 +74,7 @@ const TerminalProfile kScreen{.name = "Screen",
                               .term = "screen",
                               .utf8 = true,
                               .keys = kScreenKeys,
-                              .cursor = CursorKind::None,
+                              .cursor = CursorKind::VeryVisible,
                               .backColorErase = false};
 const TerminalProfile kLinux{.name = "LinuxConsole",
                              .term = "linux",
@@ -109,9 +109,19 @@ const TerminalProfile kScreenInTrueColour{.name = "ScreenInTrueColour",
                                           .term = "screen",
                                           .utf8 = true,
                                           .keys = kScreenKeys,
-                                          .cursor = CursorKind::None,
+                                          .cursor = CursorKind::VeryVisible,
                                           .backColorErase = false,
                                           .colorterm = "truecolor"};
+// A VT220 (its Find, Select and Remove keys, PF1), in a locale without UTF-8: DEC's own
+// sequences only, no erase in colour, one cursor shape.
+constexpr KeyBytes kVt220Keys{"\x1b[1~", "\x1b[4~", "\x1b[D", "\x1b[C",
+                              "\x1b[3~", nullptr,   nullptr,  "\x1bOP"};
+const TerminalProfile kVt220{.name = "Vt220",
+                             .term = "vt220",
+                             .utf8 = false,
+                             .keys = kVt220Keys,
+                             .cursor = CursorKind::None,
+                             .backColorErase = false};
 const TerminalProfile kXtermNotUtf8{.name = "XtermNotUtf8",
                                     .term = "xterm-256color",
                                     .utf8 = false,
@@ -272,9 +282,16 @@ TEST_P(OnTerminal, GetsOnlyTheCursorShapeSequencesItKnows) {
                               [](const auto& s) { return s.parameters == "?3"; }))
           << linuxSizes.size() << " cursor sizes sent";
       break;
+    case CursorKind::VeryVisible:
+      // The insert shape: screen's normal cursor, the outer terminal's own.
+      EXPECT_NE(s_.RawOutput().find("\x1b[34h"), std::string::npos);
+      EXPECT_TRUE(styles.empty());
+      EXPECT_TRUE(linuxSizes.empty());
+      break;
     case CursorKind::None:
       EXPECT_TRUE(styles.empty());
       EXPECT_TRUE(linuxSizes.empty());
+      EXPECT_EQ(s_.RawOutput().find("\x1b[34"), std::string::npos);
       break;
   }
 }
@@ -335,7 +352,7 @@ std::string Name(const ::testing::TestParamInfo<TerminalProfile>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, OnTerminal,
                          ::testing::Values(kXterm, kTmux, kScreen, kLinux, kRxvt, kXtermNotUtf8,
-                                           kXtermTrueColour, kKitty, kScreenInTrueColour),
+                                           kXtermTrueColour, kKitty, kScreenInTrueColour, kVt220),
                          Name);
 
 // Terminals whose erases fill with their default background, not the current one.
@@ -349,8 +366,8 @@ TEST_P(OnTerminalWithoutBackColorErase, PaintsTheBlanksAsSpaces) {
   EXPECT_TRUE(erases.empty()) << erases.size() << " erases in colour, the first " << erases.front();
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, OnTerminalWithoutBackColorErase, ::testing::Values(kScreen),
-                         Name);
+INSTANTIATE_TEST_SUITE_P(Terminals, OnTerminalWithoutBackColorErase,
+                         ::testing::Values(kScreen, kVt220), Name);
 
 }  // namespace
 }  // namespace halvoren::e2e

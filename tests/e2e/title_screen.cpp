@@ -116,12 +116,15 @@ std::vector<std::string> Differences(const testing::VtermScreen& screen,
 }
 
 std::vector<std::string> MarginDifferences(const testing::VtermScreen& screen, int background,
-                                           size_t limit) {
+                                           int top, int left, size_t limit) {
   std::vector<std::string> differences;
   ExpectedCell blank{U' ', 3, background};
   for (int row = 1; row <= screen.Size().rows; ++row) {
     for (int column = 1; column <= screen.Size().columns; ++column) {
-      if (row <= kProgramRows && column <= kProgramColumns) continue;
+      if (row >= top && row < top + kProgramRows && column >= left &&
+          column < left + kProgramColumns) {
+        continue;
+      }
       testing::ScreenCell got = screen.CellAt(row, column);
       if (Matches(got, blank) || differences.size() >= limit) continue;
       differences.push_back("row " + std::to_string(row) + " column " + std::to_string(column) +

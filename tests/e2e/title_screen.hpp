@@ -36,10 +36,10 @@ std::vector<std::string> Differences(const testing::VtermScreen& screen,
                                      const ExpectedScreen& expected, int top = 1, int left = 1,
                                      size_t limit = 20);
 
-// The cells of the emulator outside the program's 80 x 25 area that are not blanks on the
-// given background.
+// The cells of the emulator outside the program's 80 x 25 area, whose first cell is at `top`,
+// `left`, that are not blanks on the given background.
 std::vector<std::string> MarginDifferences(const testing::VtermScreen& screen, int background,
-                                           size_t limit = 20);
+                                           int top = 1, int left = 1, size_t limit = 20);
 
 std::string Joined(const std::vector<std::string>& lines);
 

@@ -120,14 +120,27 @@ TEST_P(FirstScreenOn, NumericPadCentreKeyDoesNotFinishALetterDoes) {
 INSTANTIATE_TEST_SUITE_P(Terminals, FirstScreenOn, ::testing::Values(kXterm, kLinux, kScreen),
                          [](const auto& info) { return Name(info.param); });
 
-TEST(FirstScreen, OnALargerTerminalTheRestIsBlueToo) {
-  ProgramRun run(On(kXterm, {30, 100}));
-  run.Session().WaitFor([&] {
-    return Differences(run.Session().Screen(), FirstScreen()).empty() &&
-           MarginDifferences(run.Session().Screen(), 1).empty();
-  });
-  EXPECT_EQ(run.DifferencesFrom(FirstScreen()), "");
-  EXPECT_EQ(Joined(MarginDifferences(run.Session().Screen(), 1)), "");
+// On a larger terminal (a framebuffer console of 160 x 50, a maximised window) the screen stands
+// in its middle, and all around it is blue.
+TEST(FirstScreen, OnALargerTerminalItStandsInTheMiddleAndTheRestIsBlue) {
+  const struct {
+    testing::ScreenSize size;
+    int top, left;  // the screen's first cell
+  } cases[] = {{{30, 100}, 3, 11}, {{50, 160}, 13, 41}, {{60, 200}, 18, 61}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.size.columns << "x" << c.size.rows);
+    ProgramRun run(On(kXterm, c.size));
+    const testing::VtermScreen& screen = run.Session().Screen();
+    run.Session().WaitFor([&] {
+      return Differences(screen, FirstScreen(), c.top, c.left).empty() &&
+             MarginDifferences(screen, 1, c.top, c.left).empty();
+    });
+    EXPECT_EQ(Joined(Differences(screen, FirstScreen(), c.top, c.left)), "");
+    EXPECT_EQ(Joined(MarginDifferences(screen, 1, c.top, c.left)), "");
+    ASSERT_TRUE(run.Session().WaitFor([&] { return run.Session().Cursor().visible; }));
+    EXPECT_EQ(run.Session().Cursor().row, c.top - 1 + kFieldRow);
+    EXPECT_EQ(run.Session().Cursor().column, c.left - 1 + kFieldColumn + 10);
+  }
 }
 
 struct FinishingKey {

@@ -8,6 +8,7 @@ namespace halvoren::e2e {
 namespace {
 
 constexpr std::string_view kSynchronizedOutputQuery = "\x1b[?2026$p";
+constexpr std::string_view kCursorShapeQuery = "\x1bP$q q\x1b\\";
 constexpr auto kConditionRecheck = 10ms;
 
 }  // namespace
@@ -16,7 +17,8 @@ VtermSession::VtermSession(Options options)
     : startedAt_(std::chrono::steady_clock::now()),
       screen_(options.launch.size),
       process_(options.launch),
-      synchronizedOutputReply_(std::move(options.synchronizedOutputReply)) {}
+      queries_{{kSynchronizedOutputQuery, std::move(options.synchronizedOutputReply)},
+               {kCursorShapeQuery, std::move(options.cursorShapeReply)}} {}
 
 void VtermSession::SendKeys(std::string_view bytes) {
   if (bytesTypedUnconfirmed_ == 0) {
@@ -37,23 +39,25 @@ void VtermSession::Pump(std::chrono::milliseconds wait) {
   if (!got.empty()) {
     raw_ += got;
     screen_.Feed(got);
-    AnswerSynchronizedOutputQueries();
+    AnswerQueries();
   }
   standardError_ += process_.ReadStandardError();
   process_.CheckEnded();
 }
 
-void VtermSession::AnswerSynchronizedOutputQueries() {
-  for (;;) {
-    size_t at = raw_.find(kSynchronizedOutputQuery, queryScanFrom_);
-    if (at == std::string::npos) {
-      // A query may be cut in two by the reads: look again at its possible beginning.
-      size_t keep = kSynchronizedOutputQuery.size() - 1;
-      queryScanFrom_ = raw_.size() > keep ? raw_.size() - keep : 0;
-      return;
+void VtermSession::AnswerQueries() {
+  for (Query& query : queries_) {
+    for (;;) {
+      size_t at = raw_.find(query.question, query.scanFrom);
+      if (at == std::string::npos) {
+        // A query may be cut in two by the reads: look again at its possible beginning.
+        size_t keep = query.question.size() - 1;
+        query.scanFrom = raw_.size() > keep ? raw_.size() - keep : 0;
+        break;
+      }
+      query.scanFrom = at + query.question.size();
+      if (query.reply) process_.Write(*query.reply);
     }
-    queryScanFrom_ = at + kSynchronizedOutputQuery.size();
-    if (synchronizedOutputReply_) process_.Write(*synchronizedOutputReply_);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/support/pty_process.hpp"
 #include "tests/support/vterm_screen.hpp"
@@ -17,7 +18,8 @@ inline constexpr std::chrono::milliseconds kPatience = 5s;
 
 // A program running in a pseudo-terminal, its output shown on an emulated screen of the same
 // size. Everything the program writes is also kept as raw bytes. Nothing answers the
-// program's queries, except, when asked for, the one about synchronized output.
+// program's queries, except the one about the cursor shape and, when asked for, the one about
+// synchronized output.
 class VtermSession {
  public:
   struct Options {
@@ -25,6 +27,9 @@ class VtermSession {
     // When set, sent back each time the program asks whether synchronized output is
     // supported (DECRQM for mode 2026), e.g. "\x1b[?2026;2$y".
     std::optional<std::string> synchronizedOutputReply;
+    // Sent back each time the program asks for the cursor shape (DECRQSS), as a terminal that
+    // does not tell it answers; none: no answer.
+    std::optional<std::string> cursorShapeReply = "\x1bP0$r\x1b\\";
   };
 
   explicit VtermSession(Options options);
@@ -63,15 +68,20 @@ class VtermSession {
   termios CurrentModes() const { return process_.CurrentModes(); }
 
  private:
-  void AnswerSynchronizedOutputQueries();
+  // Answers each query that arrived since the last look.
+  void AnswerQueries();
+  struct Query {
+    std::string_view question;
+    std::optional<std::string> reply;
+    size_t scanFrom = 0;
+  };
 
   std::chrono::steady_clock::time_point startedAt_;
   testing::VtermScreen screen_;
   testing::PtyProcess process_;
-  std::optional<std::string> synchronizedOutputReply_;
+  std::vector<Query> queries_;
   std::string raw_;
   std::string standardError_;
-  size_t queryScanFrom_ = 0;
   std::uint64_t bytesReadBeforeTyping_ = 0;
   std::uint64_t bytesTypedUnconfirmed_ = 0;
 };
