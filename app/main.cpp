@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/all_consoles.hpp"
+#include "app/console_platform.hpp"
 #include "app/dry_run_platform.hpp"
 #include "app/options.hpp"
 #include "app/run_halvoren.hpp"
@@ -64,6 +66,37 @@ int Print(const char* text) {
   return 1;
 }
 
+// One run on this machine, or on a dry run's simulation of it; with a claim, one form among
+// several, each on its own console.
+int RunOnThisMachine(const Options& options, RunClaim* claim = nullptr,
+                     const std::string& console = "") {
+  PosixPlatform posix;
+  std::optional<DryRunPlatform> dryRun;
+  if (options.dryRun) dryRun.emplace(posix);
+  Platform& machine = dryRun ? static_cast<Platform&>(*dryRun) : posix;
+  if (claim == nullptr) return RunHalvoren(options, machine);
+  ConsolePlatform platform(machine, *claim, console);
+  const int status = RunHalvoren(options, platform);
+  platform.Finish();
+  return status;
+}
+
+int RunOnTheConsoles(const Options& options) {
+  // Without the right, the one run says so before any form comes up.
+  if (!options.dryRun && halvoren::MaySetTheClock() == false) return RunOnThisMachine(options);
+  PosixSystemLog log;
+  return RunOnConsoles(
+      options,
+      [&](RunClaim& claim, const std::string& console) {
+        return RunOnThisMachine(options, &claim, console);
+      },
+      [&](LogPriority priority, std::string_view line) {
+        if (!options.dryRun) log.Record(priority, line);
+        const std::string said = StandardErrorLine(line);
+        std::fprintf(stderr, "%s\n", said.c_str());
+      });
+}
+
 }  // namespace
 }  // namespace halvoren
 
@@ -93,10 +126,6 @@ int main(int argc, char** argv) {
     case Options::Action::Run:
       break;
   }
-  // The one place that tells a dry run from a real one: the machine it runs on.
-  halvoren::PosixPlatform posix;
-  std::optional<halvoren::DryRunPlatform> dryRun;
-  if (options.dryRun) dryRun.emplace(posix);
-  halvoren::Platform& platform = dryRun ? static_cast<halvoren::Platform&>(*dryRun) : posix;
-  return halvoren::RunHalvoren(options, platform);
+  if (options.consoles != Options::Consoles::Own) return halvoren::RunOnTheConsoles(options);
+  return halvoren::RunOnThisMachine(options);
 }

@@ -7,7 +7,7 @@
 namespace halvoren {
 
 const char* const kHelpText =
-    "Usage: halvoren [--dry-run] [--timeout=SECONDS]\n"
+    "Usage: halvoren [--dry-run] [--timeout=SECONDS] [--all-consoles | --consoles=LIST]\n"
     "       halvoren --restore-console-font TTY | --help | --version\n"
     "Make the operator confirm, and where need be correct, the system date and\n"
     "then the system time, on a full-screen form. Each confirmed step is written\n"
@@ -19,6 +19,11 @@ const char* const kHelpText =
     "                     standard error says what the clocks would have got\n"
     "  --timeout=SECONDS  end when no key comes for that long at any wait, with\n"
     "                     status 1 before the finish, 0 at the finish\n"
+    "  --all-consoles     the form on each console the kernel writes to, as at\n"
+    "                     boot; it is answered on the first one where a key is\n"
+    "                     typed, and the others say where\n"
+    "  --consoles=LIST    the same on the consoles given, as tty1,ttyS0=vt100: a\n"
+    "                     name under /dev or a path, and its terminal type\n"
     "  --restore-console-font TTY\n"
     "                     give a virtual console back the font that a run killed\n"
     "                     while its form was up had replaced, and exit\n"
@@ -33,7 +38,7 @@ const char* const kHelpText =
     "See halvoren(8) for the keys, the checks, the log and the boot-time unit.\n";
 
 const char* const kUsageText =
-    "Usage: halvoren [--dry-run] [--timeout=SECONDS]\n"
+    "Usage: halvoren [--dry-run] [--timeout=SECONDS] [--all-consoles | --consoles=LIST]\n"
     "Try 'halvoren --help' for more information.\n";
 
 const char* const kVersionText =
@@ -46,6 +51,7 @@ const char* const kVersionText =
 namespace {
 
 constexpr std::string_view kTimeoutOption = "--timeout";
+constexpr std::string_view kConsolesOption = "--consoles=";
 // The longest wait a timeout may give: far beyond any boot, and within every clock's range.
 constexpr long long kLongestTimeout = 2'147'483'647;
 
@@ -100,6 +106,15 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
         return UsageError("--timeout needs a positive whole number of seconds, not '" +
                           Visible(value) + "'");
       }
+    } else if (argument == "--all-consoles") {
+      options.consoles = Options::Consoles::Kernel;
+    } else if (argument.starts_with(kConsolesOption)) {
+      const std::string list = argument.substr(kConsolesOption.size());
+      std::optional<std::vector<ConsoleChoice>> choices = ParseConsoleList(list);
+      if (!choices)
+        return UsageError("--consoles needs a list of consoles, not '" + Visible(list) + "'");
+      options.consoles = Options::Consoles::Given;
+      options.consoleList = std::move(*choices);
     } else if (argument == "--restore-console-font") {
       // The unit's way to give a console its font back after a kill.
       if (i + 1 == arguments.size()) return UsageError("option '" + argument + "' needs TTY");

@@ -58,6 +58,14 @@ TEST(KeyboardTerminalBackend, ControlKeysArriveAsKeysAndStopNothing) {
   EXPECT_EQ(child.WaitForExit(), 0);
 }
 
+TEST(KeyboardTerminalBackend, ATerminalOfUnknownSizeIsTakenFor80By24) {
+  PtyChild child("vt220", 0, 0, BackendRun().Mark("open").EchoKeysUntilQ());
+  ASSERT_TRUE(child.ReadUntil("open"));
+  child.Type("q");
+  EXPECT_TRUE(child.ReadUntil("key C113 size 24x80"));
+  EXPECT_EQ(child.WaitForExit(), 0);
+}
+
 TEST(KeyboardTerminalBackend, ALoneEscBecomesTheEscKeyAfterItsWait) {
   PtyChild child("xterm", BackendRun().Mark("open").EchoKeysUntilQ());
   ASSERT_TRUE(child.ReadUntil("open"));

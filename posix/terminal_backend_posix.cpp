@@ -19,6 +19,8 @@ namespace halvoren {
 namespace {
 
 constexpr std::string_view kBell = "\x07";
+constexpr int kVt220Rows = 24;
+constexpr int kVt220Columns = 80;
 
 // The way out ends within 100 ms whatever the terminal's output does: the reset waits this long
 // at most for the terminal to take it, and the modes this long for the output to drain.
@@ -109,10 +111,12 @@ void TerminalBackend::MendScreen() {
 }
 
 void TerminalBackend::TakeSize() {
-  // An output that is no terminal gets the screen as on one of exactly 80 x 25.
+  // An output that is no terminal gets the screen as on one of exactly 80 x 25; a terminal
+  // that does not know its size (a serial line) is taken for a VT220's 80 x 24.
   const auto size = tty_.Size();
-  rows_ = size ? size->ws_row : 0;
-  columns_ = size ? size->ws_col : 0;
+  const bool sizeUnknown = size && size->ws_row == 0 && size->ws_col == 0;
+  rows_ = sizeUnknown ? kVt220Rows : size ? size->ws_row : 0;
+  columns_ = sizeUnknown ? kVt220Columns : size ? size->ws_col : 0;
   renderer_.SetTerminalSize(rows_, columns_);
 }
 
