@@ -70,7 +70,7 @@ int RunOnConsoles(const Options& options, const FormRun& form, const ConsolesSay
       return 1;
     }
     LineClaim claim(line);
-    return form(claim, console.name);
+    return form(claim, console.name, line.Fd());
   });
 }
 

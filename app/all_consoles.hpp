@@ -11,8 +11,9 @@
 namespace halvoren {
 
 // One form's run on this machine, on the terminal its process has been given, claiming the
-// run through `claim`; its status. `console` names it, "ttyS0".
-using FormRun = std::function<int(RunClaim& claim, const std::string& console)>;
+// run through `claim`; its status. `console` names it, "ttyS0"; `newsFd` is readable whenever
+// the claim has news, and the form's waits for a key must end on it.
+using FormRun = std::function<int(RunClaim& claim, const std::string& console, int newsFd)>;
 // A line about the consoles themselves: to the log, and to standard error.
 using ConsolesSay = std::function<void(LogPriority priority, std::string_view line)>;
 

@@ -1,6 +1,5 @@
 #include "app/claiming_backend.hpp"
 
-#include <algorithm>
 #include <utility>
 
 #include "text/failure.hpp"
@@ -46,12 +45,8 @@ std::optional<KeyEvent> ClaimingBackend::PollKey() {
 }
 
 void ClaimingBackend::SleepUntilInput(std::optional<TimePoint> deadline) {
-  if (ours_) {
-    inner_.SleepUntilInput(deadline);
-    return;
-  }
-  const TimePoint look = inner_.Now() + kLookEvery;
-  inner_.SleepUntilInput(deadline ? std::min(*deadline, look) : look);
+  inner_.SleepUntilInput(deadline);
+  if (ours_) return;
   if (const std::optional<RunClaim::News> news = claim_.Look()) Take(*news);
 }
 
@@ -75,7 +70,7 @@ void ClaimingBackend::GiveWay(const std::string& where) {
   for (;;) {
     while (inner_.PollKey()) {
     }
-    inner_.SleepUntilInput(inner_.Now() + kLookEvery);
+    inner_.SleepUntilInput(std::nullopt);
     const std::optional<RunClaim::News> news = claim_.Look();
     if (news && news->kind == RunClaim::News::Kind::Ended) throw ProgramEnd{0};
   }

@@ -17,12 +17,11 @@ Snapshot AnsweredElsewhereScreen(std::string_view where);
 
 // A console's backend for one of several forms: the first key typed claims the run before it
 // acts. Once the run is another console's, the form gives way to the line saying where, keys
-// are dropped, and when that run ends so does this form (ProgramEnd, status 0).
+// are dropped, and when that run ends so does this form (ProgramEnd, status 0). The inner
+// backend's waits for input must also end when the claim has news (as TerminalBackend's do
+// with WakeAlsoOn): each wait is followed by a look.
 class ClaimingBackend : public ConsoleBackend {
  public:
-  // How long a wait for a key lasts at most before a look for news of the claim.
-  static constexpr std::chrono::milliseconds kLookEvery{100};
-
   // `won` is called once, when the run has become this console's.
   ClaimingBackend(ConsoleBackend& inner, RunClaim& claim, std::function<void()> won);
 

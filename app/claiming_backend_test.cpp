@@ -42,9 +42,28 @@ std::string RowOf(const Snapshot& screen, int row) {
 const RunClaim::News kTakenOnTtyS0{RunClaim::News::Kind::Taken, "ttyS0"};
 const RunClaim::News kEnded{RunClaim::News::Kind::Ended, ""};
 
+// A terminal whose wait without a deadline also ends when the claim has news, as the real
+// one's does; with no news either, the script has run out.
+class WakingBackend : public testing::FakeBackend {
+ public:
+  explicit WakingBackend(const ScriptedClaim& claim) : claim_(claim) {}
+  void SleepUntilInput(std::optional<TimePoint> deadline) override {
+    ++waits;
+    if (KeysLeft() == 0 && !deadline) {
+      if (claim_.news.empty()) throw testing::OutOfKeys();
+      return;
+    }
+    FakeBackend::SleepUntilInput(deadline);
+  }
+  int waits = 0;
+
+ private:
+  const ScriptedClaim& claim_;
+};
+
 struct Forms {
-  testing::FakeBackend inner;
   ScriptedClaim claim;
+  WakingBackend inner{claim};
   int won = 0;
   ClaimingBackend backend{inner, claim, [this] { ++won; }};
 };
@@ -81,21 +100,19 @@ TEST(ClaimingBackendTest, AKeyOnAConsoleThatLostTheRunNeverActs) {
   EXPECT_EQ(s.inner.LastShown(), AnsweredElsewhereScreen("ttyS0"));
 }
 
-TEST(ClaimingBackendTest, NewsOfAnotherConsolesClaimComesWithinALookWithoutAKey) {
+TEST(ClaimingBackendTest, EachWaitIsFollowedByALookForNews) {
   Forms s;
   const TimePoint start = s.inner.Now();
-  // The form's own wait has no deadline: the backend's does, to look for news.
-  s.backend.SleepUntilInput(std::nullopt);
-  EXPECT_EQ(s.inner.Now() - start, ClaimingBackend::kLookEvery);
+  // The form's own deadline stays as it was.
+  s.backend.SleepUntilInput(start + std::chrono::milliseconds(30));
+  EXPECT_EQ(s.inner.Now() - start, std::chrono::milliseconds(30));
   EXPECT_EQ(s.claim.looks, 1);
-  // An earlier deadline of the form's own stays.
-  s.backend.SleepUntilInput(s.inner.Now() + std::chrono::milliseconds(30));
-  EXPECT_EQ(s.inner.Now() - start, ClaimingBackend::kLookEvery + std::chrono::milliseconds(30));
-
+  // Woken by news of another console's claim: the line saying where, until that run ends.
   s.claim.news = {kTakenOnTtyS0, kEnded};
   EXPECT_THROW(s.backend.SleepUntilInput(std::nullopt), ProgramEnd);
   EXPECT_TRUE(s.backend.GaveWay());
   EXPECT_EQ(s.claim.claims, 0);
+  EXPECT_EQ(s.claim.looks, 3);
   EXPECT_EQ(s.inner.LastShown(), AnsweredElsewhereScreen("ttyS0"));
 }
 
@@ -104,10 +121,19 @@ TEST(ClaimingBackendTest, TheLineStaysUntilTheRunEnds) {
   s.claim.news = {kTakenOnTtyS0};
   for (int i = 0; i < 5; ++i) s.claim.news.push_back(kTakenOnTtyS0);
   s.claim.news.push_back(kEnded);
-  const TimePoint start = s.inner.Now();
   EXPECT_THROW(s.backend.SleepUntilInput(std::nullopt), ProgramEnd);
   EXPECT_EQ(s.claim.looks, 7) << "it ends at the news of the end, not before";
-  EXPECT_EQ(s.inner.Now() - start, 7 * ClaimingBackend::kLookEvery);
+  EXPECT_EQ(s.inner.waits, 7);
+}
+
+TEST(ClaimingBackendTest, TheRunsOwnWaitsLookForNothing) {
+  Forms s;
+  s.inner.TypeText("a");
+  ASSERT_EQ(s.backend.PollKey(), CharacterKey('a'));
+  s.claim.news = {kTakenOnTtyS0};
+  s.backend.SleepUntilInput(s.inner.Now() + std::chrono::milliseconds(5));
+  EXPECT_EQ(s.claim.looks, 0);
+  EXPECT_FALSE(s.backend.GaveWay());
 }
 
 TEST(ClaimingBackendTest, NobodyToAnswerTheClaimEndsTheForm) {

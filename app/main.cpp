@@ -31,8 +31,11 @@ class PosixPlatform : public Platform {
   std::optional<bool> MaySetTheClock() override { return halvoren::MaySetTheClock(); }
   ConsoleBackend& OpenTerminal() override {
     backend_ = TerminalBackend::Open();
+    backend_->WakeAlsoOn(alsoWakeFd_);
     return *backend_;
   }
+  // The terminal's waits for a key also end when this descriptor has news.
+  void WakeAlsoOn(int fd) { alsoWakeFd_ = fd; }
   bool Redirected() const override { return backend_->Redirected(); }
   std::string TerminalName() const override { return backend_->Name(); }
   void RestoreTerminal() override {
@@ -54,6 +57,7 @@ class PosixPlatform : public Platform {
   PosixAdjtime adjtime_;
   PosixSavedClockFiles savedClockFiles_;
   PosixSystemLog log_;
+  int alsoWakeFd_ = -1;
 };
 
 // Writes the whole text to standard output, as --help and --version do: a write that fails
@@ -69,8 +73,9 @@ int Print(const char* text) {
 // One run on this machine, or on a dry run's simulation of it; with a claim, one form among
 // several, each on its own console.
 int RunOnThisMachine(const Options& options, RunClaim* claim = nullptr,
-                     const std::string& console = "") {
+                     const std::string& console = "", int newsFd = -1) {
   PosixPlatform posix;
+  posix.WakeAlsoOn(newsFd);
   std::optional<DryRunPlatform> dryRun;
   if (options.dryRun) dryRun.emplace(posix);
   Platform& machine = dryRun ? static_cast<Platform&>(*dryRun) : posix;
@@ -87,8 +92,8 @@ int RunOnTheConsoles(const Options& options) {
   PosixSystemLog log;
   return RunOnConsoles(
       options,
-      [&](RunClaim& claim, const std::string& console) {
-        return RunOnThisMachine(options, &claim, console);
+      [&](RunClaim& claim, const std::string& console, int newsFd) {
+        return RunOnThisMachine(options, &claim, console, newsFd);
       },
       [&](LogPriority priority, std::string_view line) {
         if (!options.dryRun) log.Record(priority, line);

@@ -17,6 +17,8 @@ class ClaimLine {
   };
 
   explicit ClaimLine(int fd) : fd_(fd) {}
+  // Readable whenever the parent has said something: a form's waits end on it.
+  int Fd() const { return fd_; }
   // Asks for the run and waits for the answer; Ended when the parent has gone.
   News Claim();
   // What the parent said without being asked, without waiting.

@@ -236,15 +236,17 @@ void TerminalBackend::SleepUntilInput(std::optional<TimePoint> deadline) {
     timespec timeout{};
     if (wakeAt) timeout = ToTimespec(*wakeAt - Now());
 
-    pollfd fds[3] = {{tty_.InputFd(), POLLIN, 0},
+    pollfd fds[4] = {{tty_.InputFd(), POLLIN, 0},
                      {signals_.WakeFd(), POLLIN, 0},
-                     {screenMemory_ ? screenMemory_->WakeFd() : -1, POLLPRI, 0}};
-    const int ready = ppoll(fds, 3, wakeAt ? &timeout : nullptr, nullptr);
+                     {screenMemory_ ? screenMemory_->WakeFd() : -1, POLLPRI, 0},
+                     {alsoWakeFd_, POLLIN, 0}};
+    const int ready = ppoll(fds, 4, wakeAt ? &timeout : nullptr, nullptr);
     if (ready < 0) {
       if (errno == EINTR) continue;
       throw FatalFailure(std::string("cannot wait for the terminal: ") + std::strerror(errno));
     }
-    if (ready == 0) return;  // the deadline, or the end of an Esc's wait
+    if (ready == 0) return;           // the deadline, or the end of an Esc's wait
+    if (fds[3].revents != 0) return;  // news for the caller
     if (fds[2].revents & (POLLERR | POLLHUP | POLLNVAL)) screenMemory_.reset();
     if (fds[1].revents != 0 || fds[2].revents != 0) continue;  // mended at the top
     if (fds[0].revents != 0) return;
