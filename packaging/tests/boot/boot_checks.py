@@ -22,6 +22,8 @@ from boots import KERNEL_ARGUMENTS, NO_SPLASH, run_guest  # noqa: E402
 from checks import Checks, fail_unrun, note, run_table  # noqa: E402
 from main_boot import MAIN_BOOT  # noqa: E402
 from noise_boots import MUTINGS, noise_boot, noise_table  # noqa: E402
+from serial_boots import (RACE_BOOT, SERIAL_BOOT, SERIAL_ONLY, TWO_CONSOLES,  # noqa: E402
+                          TWO_CONSOLES_BOOT)
 from splash_boot import SPLASH_BOOT  # noqa: E402
 
 
@@ -34,20 +36,34 @@ def main():
     parser.add_argument("--accel", default="tcg")
     parser.add_argument("--shots", help="where the screenshots of tty1 go")
     parser.add_argument("--jobs", type=int, default=1, help="guests at once")
+    parser.add_argument("--guests", default="main,splash,noise,serial,two,race",
+                        help="which guests boot, by name")
     args = parser.parse_args()
     if args.shots:
         os.makedirs(args.shots, exist_ok=True)
     pictures = {name: screens.from_svg(os.path.join(args.pictures, f"{name}.svg"))
                 for name in ("title", "time", "error")}
 
+    wanted = args.guests.split(",")
+    # Each guest: its table, its name, what it is, the kernel's command line, whether its
+    # first serial line is a console, and its screen.
+    boots = [
+        (MAIN_BOOT, "main", "the main boot", f"{KERNEL_ARGUMENTS} {NO_SPLASH}", False, "std"),
+        (SPLASH_BOOT, "splash", "the splash boot", f"{KERNEL_ARGUMENTS} splash", False, "std"),
+        (SERIAL_BOOT, "serial", "the serial boot", SERIAL_ONLY, True, "none"),
+        (TWO_CONSOLES_BOOT, "two", "the boot on two consoles", TWO_CONSOLES, True, "std"),
+        (RACE_BOOT, "race", "the race on two consoles", TWO_CONSOLES, True, "std"),
+    ]
+
     checks = Checks()
     started = time.monotonic()
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        guests = [pool.submit(run_guest, checks, MAIN_BOOT, "main", "the main boot", args,
-                              pictures, f"{KERNEL_ARGUMENTS} {NO_SPLASH}"),
-                  pool.submit(run_guest, checks, SPLASH_BOOT, "splash", "the splash boot",
-                              args, pictures, f"{KERNEL_ARGUMENTS} splash")]
-        noises = {muting: pool.submit(noise_boot, args, muting, pictures) for muting in MUTINGS}
+        guests = [pool.submit(run_guest, checks, table, name, description, args, pictures,
+                              append, serial_console, vga)
+                  for table, name, description, append, serial_console, vga in boots
+                  if name in wanted]
+        noises = {muting: pool.submit(noise_boot, args, muting, pictures) for muting in MUTINGS
+                  if "noise" in wanted}
         for guest in guests:
             guest.result()
         note("one kernel message and one job's status lines, by what the unit mutes: the cells "

@@ -16,6 +16,8 @@ RTC_START = "2026-12-22T10:30:00"
 # the VGA text mode of 80 x 25 (no KMS driver takes the console over).
 KERNEL_ARGUMENTS = "root=/dev/vda rw console=tty1 nomodeset"
 NO_SPLASH = "plymouth.enable=0"
+# The test's shell on the second serial line, where the first is the guest's console.
+SHELL_ON_TTYS1 = os.path.join(HERE, "serial", "boot-test-shell.service.d", "ttyS1.conf")
 # How the guest's shell makes the boot print: one kernel message at error level and one job
 # of PID 1's with its two status lines.
 NOISE = ("echo '<3>boot test: a kernel message while the form is up' >/dev/kmsg; "
@@ -39,12 +41,15 @@ class GuestRun:
     """One guest from power-on to power-off; where it broke off, a screendump of tty1 is
     left beside its disk for the post-mortem."""
 
-    def __init__(self, args, name, append, drop_ins=()):
+    def __init__(self, args, name, append, drop_ins=(), serial_console=False, vga="std"):
+        if serial_console:
+            drop_ins = (*drop_ins, SHELL_ON_TTYS1)
         self.work = prepare(args, name, drop_ins)
         self.machine = Machine(self.work, os.path.join(self.work, "vmlinuz"),
                                os.path.join(self.work, "initrd.img"),
                                os.path.join(self.work, "disk.img"), append, args.accel,
-                               RTC_START, os.path.join(self.work, "qemu.log"))
+                               RTC_START, os.path.join(self.work, "qemu.log"),
+                               serial_console=serial_console, vga=vga)
 
     def __enter__(self):
         return self.machine
@@ -54,6 +59,9 @@ class GuestRun:
             self.machine.screendump(os.path.join(self.work, "broke-off.png"))
         except (GuestError, OSError):
             pass
+        if self.machine.console is not None:
+            with open(os.path.join(self.work, "broke-off-serial.txt"), "w") as text:
+                text.write(self.machine.console.text())
 
     def __exit__(self, kind, value, trace):
         if kind is not None:
@@ -89,11 +97,12 @@ class Boot:
             self.machine.screendump(os.path.join(self.args.shots, name))
 
 
-def run_guest(checks, table, guest_name, description, args, pictures, append):
+def run_guest(checks, table, guest_name, description, args, pictures, append,
+              serial_console=False, vga="std"):
     """Boots one guest and runs its table of checks on it."""
     started = False
     try:
-        guest = GuestRun(args, guest_name, append)
+        guest = GuestRun(args, guest_name, append, serial_console=serial_console, vga=vga)
         with guest as machine:
             boot = Boot(machine, args, pictures)
             started = True
