@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/all_consoles.hpp"
+#include "app/console_platform.hpp"
 #include "app/dry_run_platform.hpp"
 #include "app/options.hpp"
 #include "app/run_halvoren.hpp"
@@ -30,8 +32,11 @@ class PosixPlatform : public Platform {
   std::optional<bool> MaySetTheClock() override { return halvoren::MaySetTheClock(); }
   ConsoleBackend& OpenTerminal() override {
     backend_ = TerminalBackend::Open();
+    backend_->WakeAlsoOn(alsoWakeFd_);
     return *backend_;
   }
+  // The terminal's waits for a key also end when this descriptor has news.
+  void WakeAlsoOn(int fd) { alsoWakeFd_ = fd; }
   bool Redirected() const override { return backend_->Redirected(); }
   std::string TerminalName() const override { return backend_->Name(); }
   void RestoreTerminal() override {
@@ -59,6 +64,7 @@ class PosixPlatform : public Platform {
   PosixAdjtime adjtime_;
   PosixSavedClockFiles savedClockFiles_;
   PosixSystemLog log_;
+  int alsoWakeFd_ = -1;
 };
 
 // Writes the whole text to standard output, as --help and --version do: a write that fails
@@ -69,6 +75,38 @@ int Print(const char* text) {
   const std::string line = StandardErrorLine(std::string("write error: ") + std::strerror(error));
   std::fprintf(stderr, "%s\n", line.c_str());
   return 1;
+}
+
+// One run on this machine, or on a dry run's simulation of it; with a claim, one form among
+// several, each on its own console.
+int RunOnThisMachine(const Options& options, RunClaim* claim = nullptr,
+                     const std::string& console = "", int newsFd = -1) {
+  PosixPlatform posix;
+  posix.WakeAlsoOn(newsFd);
+  std::optional<DryRunPlatform> dryRun;
+  if (options.dryRun) dryRun.emplace(posix);
+  Platform& machine = dryRun ? static_cast<Platform&>(*dryRun) : posix;
+  if (claim == nullptr) return RunHalvoren(options, machine);
+  ConsolePlatform platform(machine, *claim, console);
+  const int status = RunHalvoren(options, platform);
+  platform.Finish();
+  return status;
+}
+
+int RunOnTheConsoles(const Options& options) {
+  // Without the right, the one run says so before any form comes up.
+  if (!options.dryRun && halvoren::MaySetTheClock() == false) return RunOnThisMachine(options);
+  PosixSystemLog log;
+  return RunOnConsoles(
+      options,
+      [&](RunClaim& claim, const std::string& console, int newsFd) {
+        return RunOnThisMachine(options, &claim, console, newsFd);
+      },
+      [&](LogPriority priority, std::string_view line) {
+        if (!options.dryRun) log.Record(priority, line);
+        const std::string said = StandardErrorLine(line);
+        std::fprintf(stderr, "%s\n", said.c_str());
+      });
 }
 
 }  // namespace
@@ -100,10 +138,6 @@ int main(int argc, char** argv) {
     case Options::Action::Run:
       break;
   }
-  // The one place that tells a dry run from a real one: the machine it runs on.
-  halvoren::PosixPlatform posix;
-  std::optional<halvoren::DryRunPlatform> dryRun;
-  if (options.dryRun) dryRun.emplace(posix);
-  halvoren::Platform& platform = dryRun ? static_cast<halvoren::Platform&>(*dryRun) : posix;
-  return halvoren::RunHalvoren(options, platform);
+  if (options.consoles != Options::Consoles::Own) return halvoren::RunOnTheConsoles(options);
+  return halvoren::RunOnThisMachine(options);
 }

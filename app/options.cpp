@@ -8,6 +8,7 @@ namespace halvoren {
 
 const char* const kHelpText =
     "Usage: halvoren [--dry-run] [--timeout=SECONDS] [--always-ask] [--trust-rtc[=DAYS]]\n"
+    "                [--all-consoles | --consoles=LIST]\n"
     "       halvoren --restore-console-font TTY | --help | --version\n"
     "Make the operator confirm, and where need be correct, the system date and\n"
     "then the system time, on a full-screen form. Each confirmed step is written\n"
@@ -27,6 +28,11 @@ const char* const kHelpText =
     "                     time last confirmed on this machine and every saved\n"
     "                     clock, at most DAYS (60) after that confirmation, and\n"
     "                     the system clock agrees with it\n"
+    "  --all-consoles     the form on each console the kernel writes to, as at\n"
+    "                     boot; it is answered on the first one where a key is\n"
+    "                     typed, and the others say where\n"
+    "  --consoles=LIST    the same on the consoles given, as tty1,ttyS0=vt100: a\n"
+    "                     name under /dev or a path, and its terminal type\n"
     "  --restore-console-font TTY\n"
     "                     give a virtual console back the font that a run killed\n"
     "                     while its form was up had replaced, and exit\n"
@@ -42,6 +48,7 @@ const char* const kHelpText =
 
 const char* const kUsageText =
     "Usage: halvoren [--dry-run] [--timeout=SECONDS] [--always-ask] [--trust-rtc[=DAYS]]\n"
+    "                [--all-consoles | --consoles=LIST]\n"
     "Try 'halvoren --help' for more information.\n";
 
 const char* const kVersionText =
@@ -58,6 +65,7 @@ constexpr std::string_view kTrustRtcOption = "--trust-rtc";
 // The plausible gap of --trust-rtc without a number, and the longest one it takes.
 constexpr long long kDefaultTrustDays = 60;
 constexpr long long kLongestTrustDays = 36'500;
+constexpr std::string_view kConsolesOption = "--consoles=";
 // The longest wait a timeout may give: far beyond any boot, and within every clock's range.
 constexpr long long kLongestTimeout = 2'147'483'647;
 
@@ -118,6 +126,15 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
         return UsageError("--timeout needs a positive whole number of seconds, not '" +
                           Visible(value) + "'");
       }
+    } else if (argument == "--all-consoles") {
+      options.consoles = Options::Consoles::Kernel;
+    } else if (argument.starts_with(kConsolesOption)) {
+      const std::string list = argument.substr(kConsolesOption.size());
+      std::optional<std::vector<ConsoleChoice>> choices = ParseConsoleList(list);
+      if (!choices)
+        return UsageError("--consoles needs a list of consoles, not '" + Visible(list) + "'");
+      options.consoles = Options::Consoles::Given;
+      options.consoleList = std::move(*choices);
     } else if (argument == "--restore-console-font") {
       // The unit's way to give a console its font back after a kill.
       if (i + 1 == arguments.size()) return UsageError("option '" + argument + "' needs TTY");

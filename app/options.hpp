@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/console_list.hpp"
+
 namespace halvoren {
 
 // What the command line asks for. Without arguments the program runs on the real clock and
@@ -20,6 +22,11 @@ struct Options {
   std::optional<std::chrono::days> trustRtc;
   std::string usageError;  // for Action::Usage: what is wrong, in words
   std::string console;     // for Action::RestoreConsoleFont: the virtual console, "tty1"
+  // Where the form comes up: on the program's own terminal, on each console the kernel writes
+  // to (--all-consoles), or on each one given (--consoles=LIST).
+  enum class Consoles { Own, Kernel, Given };
+  Consoles consoles = Consoles::Own;
+  std::vector<ConsoleChoice> consoleList;  // for Consoles::Given
 };
 
 // Reads the whole command line: a bad argument anywhere is a usage error, --help and

@@ -190,3 +190,26 @@ TEST(Options, AlwaysAskAndTrustRtc) {
 
 }  // namespace
 }  // namespace halvoren
+
+namespace halvoren {
+namespace {
+
+TEST(Options, WhereTheFormComesUp) {
+  using Consoles = Options::Consoles;
+  EXPECT_EQ(ParseOptions({}).consoles, Consoles::Own);
+  EXPECT_EQ(ParseOptions({"--all-consoles"}).consoles, Consoles::Kernel);
+  const Options given = ParseOptions({"--dry-run", "--consoles=tty1,ttyS0=vt100"});
+  EXPECT_EQ(given.action, Options::Action::Run);
+  EXPECT_EQ(given.consoles, Consoles::Given);
+  EXPECT_EQ(given.consoleList, (std::vector<ConsoleChoice>{{"tty1", ""}, {"ttyS0", "vt100"}}));
+  const Options bad = ParseOptions({"--consoles=tty1,"});
+  EXPECT_EQ(bad.action, Options::Action::Usage);
+  EXPECT_EQ(bad.usageError, "--consoles needs a list of consoles, not 'tty1,'");
+  EXPECT_EQ(ParseOptions({"--consoles="}).action, Options::Action::Usage);
+  for (const char* option : {"--all-consoles", "--consoles=LIST"}) {
+    EXPECT_NE(std::string(kHelpText).find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace
+}  // namespace halvoren

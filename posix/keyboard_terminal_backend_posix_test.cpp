@@ -60,6 +60,31 @@ TEST(KeyboardTerminalBackend, ControlKeysArriveAsKeysAndStopNothing) {
   EXPECT_EQ(child.WaitForExit(), 0);
 }
 
+TEST(KeyboardTerminalBackend, AWaitForInputEndsWhenTheOtherDescriptorHasNews) {
+  int news[2];
+  ASSERT_EQ(pipe(news), 0);
+  PtyChild child("xterm", BackendRun().Then([&](TerminalBackend& backend) {
+    backend.WakeAlsoOn(news[0]);
+    Mark("waiting");
+    backend.SleepUntilInput(std::nullopt);
+    Mark(backend.PollKey() ? "woke with a key" : "woke without a key");
+  }));
+  ASSERT_TRUE(child.ReadUntil("waiting"));
+  ASSERT_EQ(write(news[1], "x", 1), 1);
+  EXPECT_TRUE(child.ReadUntil("woke without a key"));
+  EXPECT_EQ(child.WaitForExit(), 0);
+  close(news[0]);
+  close(news[1]);
+}
+
+TEST(KeyboardTerminalBackend, ATerminalOfUnknownSizeIsTakenFor80By24) {
+  PtyChild child("vt220", 0, 0, BackendRun().Mark("open").EchoKeysUntilQ());
+  ASSERT_TRUE(child.ReadUntil("open"));
+  child.Type("q");
+  EXPECT_TRUE(child.ReadUntil("key C113 size 24x80"));
+  EXPECT_EQ(child.WaitForExit(), 0);
+}
+
 TEST(KeyboardTerminalBackend, ALoneEscBecomesTheEscKeyAfterItsWait) {
   PtyChild child("xterm", BackendRun().Mark("open").EchoKeysUntilQ());
   ASSERT_TRUE(child.ReadUntil("open"));

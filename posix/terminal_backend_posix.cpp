@@ -18,6 +18,8 @@ namespace halvoren {
 namespace {
 
 constexpr std::string_view kBell = "\x07";
+constexpr int kVt220Rows = 24;
+constexpr int kVt220Columns = 80;
 
 // The way out ends within 100 ms whatever the terminal's output does: the reset waits this long
 // at most for the terminal to take it, and the modes this long for the output to drain.
@@ -112,10 +114,12 @@ void TerminalBackend::MendScreen() {
 }
 
 void TerminalBackend::TakeSize() {
-  // An output that is no terminal gets the screen as on one of exactly 80 x 25.
+  // An output that is no terminal gets the screen as on one of exactly 80 x 25; a terminal
+  // that does not know its size (a serial line) is taken for a VT220's 80 x 24.
   const auto size = tty_.Size();
-  rows_ = size ? size->ws_row : 0;
-  columns_ = size ? size->ws_col : 0;
+  const bool sizeUnknown = size && size->ws_row == 0 && size->ws_col == 0;
+  rows_ = sizeUnknown ? kVt220Rows : size ? size->ws_row : 0;
+  columns_ = sizeUnknown ? kVt220Columns : size ? size->ws_col : 0;
   renderer_.SetTerminalSize(rows_, columns_);
 }
 
@@ -259,18 +263,19 @@ void TerminalBackend::SleepUntilInput(std::optional<TimePoint> deadline) {
     timespec timeout{};
     if (wakeAt) timeout = ToTimespec(*wakeAt - Now());
 
-    pollfd fds[4] = {{tty_.InputFd(), POLLIN, 0},
+    pollfd fds[5] = {{tty_.InputFd(), POLLIN, 0},
                      {signals_.WakeFd(), POLLIN, 0},
                      {screenMemory_ ? screenMemory_->WakeFd() : -1, POLLPRI, 0},
-                     {synchronization_ ? synchronization_->WakeFd() : -1, POLLIN, 0}};
-    const int ready = ppoll(fds, 4, wakeAt ? &timeout : nullptr, nullptr);
+                     {synchronization_ ? synchronization_->WakeFd() : -1, POLLIN, 0},
+                     {alsoWakeFd_, POLLIN, 0}};
+    const int ready = ppoll(fds, 5, wakeAt ? &timeout : nullptr, nullptr);
     if (ready < 0) {
       if (errno == EINTR) continue;
       throw FatalFailure(std::string("cannot wait for the terminal: ") + std::strerror(errno));
     }
     if (ready == 0) return;  // the deadline, or the end of an Esc's wait
-    // The console looks at the synchronization watch.
-    if (fds[3].revents != 0) return;
+    // The console looks at the synchronization watch; the caller has news of its own.
+    if (fds[3].revents != 0 || fds[4].revents != 0) return;
     if (fds[2].revents & (POLLERR | POLLHUP | POLLNVAL)) screenMemory_.reset();
     if (fds[1].revents != 0 || fds[2].revents != 0) continue;  // mended at the top
     if (fds[0].revents != 0) return;

@@ -52,6 +52,9 @@ class TerminalBackend : public ConsoleBackend {
   // Hands the terminal back as it was found; the last screen stays visible. Safe to call more
   // than once; the destructor calls it too.
   void Restore();
+  // A wait for input also ends when this descriptor has something to read (news from outside
+  // the terminal); -1 for none. The descriptor stays the caller's.
+  void WakeAlsoOn(int fd) { alsoWakeFd_ = fd; }
 
   const TerminalTraits& Traits() const { return renderer_.Traits(); }
   // Keys come from a redirected standard input, not from a keyboard on a terminal.
@@ -122,6 +125,7 @@ class TerminalBackend : public ConsoleBackend {
   bool restored_ = false;
   const PosixSynchronizationWatch* synchronization_ = nullptr;
   bool cursorShapeAsked_ = false;  // and not yet answered
+  int alsoWakeFd_ = -1;
 };
 
 }  // namespace halvoren

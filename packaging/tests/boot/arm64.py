@@ -35,7 +35,7 @@ def machine_arguments(kernel, initrd, disk, append, accel="tcg", processors=2):
 class VirtHardware:
     """What guest.Machine needs to know of this machine."""
 
-    serial_line = "/dev/ttyAMA0"
+    serial_line = "ttyAMA0"
 
     def command(self, kernel, initrd, disk, append, accel, rtc, serial, qmp):
         return machine_arguments(kernel, initrd, disk, append, accel) + [

@@ -27,6 +27,8 @@ from main_boot import MAIN_BOOT  # noqa: E402
 from noise_boots import MUTINGS, noise_boot, noise_table  # noqa: E402
 from ntp_boot import (NTP_ASIDE_BOOT, NTP_ASIDE_STEPS, NTP_KEY_BOOT, NTP_KEY_STEPS,  # noqa: E402
                       ntp_extras)
+from serial_boots import (RACE_BOOT, SERIAL_BOOT, SERIAL_ONLY, TWO_CONSOLES,  # noqa: E402
+                          TWO_CONSOLES_BOOT)
 from splash_boot import SPLASH_BOOT  # noqa: E402
 from trust_rtc_boot import TRUST_RTC_BOOT, trust_rtc_extras  # noqa: E402
 
@@ -47,6 +49,9 @@ def with_option(table, steps, options, option):
     return table, f"the program has no {option}"
 
 
+ALL_GUESTS = ("main,splash,noise,fake-hwclock,ntp-aside,ntp-key,trust-rtc,serial,two,race")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tree", required=True, help="the cached guest tree")
@@ -57,12 +62,15 @@ def main():
     parser.add_argument("--accel", default="tcg")
     parser.add_argument("--shots", help="where the screenshots of tty1 go")
     parser.add_argument("--jobs", type=int, default=1, help="guests at once")
+    parser.add_argument("--guests", default=ALL_GUESTS,
+                        help="which guests boot, by name")
     args = parser.parse_args()
     if args.shots:
         os.makedirs(args.shots, exist_ok=True)
     pictures = {name: screens.from_svg(os.path.join(args.pictures, f"{name}.svg"))
                 for name in ("title", "time", "error")}
 
+    wanted = args.guests.split(",")
     debs = {name: glob.glob(os.path.join(args.debs, f"{name}_*.deb"))[0]
             for name in ("fake-hwclock", "chrony")}
     options = program_options(args.package, args.work)
@@ -70,34 +78,44 @@ def main():
     ntp_aside, aside_skipped = with_option(NTP_ASIDE_BOOT, NTP_ASIDE_STEPS, options,
                                            "--always-ask")
     ntp_key, key_skipped = with_option(NTP_KEY_BOOT, NTP_KEY_STEPS, options, "--always-ask")
+    trusting = "--trust-rtc" in options
+    # Each guest: its table, its name, what it is, the kernel's command line, what its disk
+    # gets besides the package, whether its first serial line is a console, and its screen.
+    boots = [
+        (MAIN_BOOT, "main", "the main boot", no_splash, (), False, "std"),
+        (SPLASH_BOOT, "splash", "the splash boot", f"{KERNEL_ARGUMENTS} splash", (), False,
+         "std"),
+        (FAKE_HWCLOCK_BOOT, "fake-hwclock", "the fake-hwclock boot", no_splash,
+         fake_hwclock_extras(debs), False, "std"),
+        (ntp_aside, "ntp-aside", "the NTP boot", no_splash, ntp_extras(debs), False, "std"),
+        (ntp_key, "ntp-key", "the NTP boot with a key", no_splash, ntp_extras(debs), False,
+         "std"),
+        (TRUST_RTC_BOOT, "trust-rtc", "the --trust-rtc boots", no_splash,
+         trust_rtc_extras(debs), False, "std"),
+        (SERIAL_BOOT, "serial", "the serial boot", SERIAL_ONLY, (), True, "none"),
+        (TWO_CONSOLES_BOOT, "two", "the boot on two consoles", TWO_CONSOLES, (), True, "std"),
+        (RACE_BOOT, "race", "the race on two consoles", TWO_CONSOLES, (), True, "std"),
+    ]
 
     checks = Checks()
     started = time.monotonic()
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        guests = [pool.submit(run_guest, checks, MAIN_BOOT, "main", "the main boot", args,
-                              pictures, no_splash),
-                  pool.submit(run_guest, checks, SPLASH_BOOT, "splash", "the splash boot",
-                              args, pictures, f"{KERNEL_ARGUMENTS} splash")]
-        noises = {muting: pool.submit(noise_boot, args, muting, pictures) for muting in MUTINGS}
-        guests += [pool.submit(run_guest, checks, FAKE_HWCLOCK_BOOT, "fake-hwclock",
-                               "the fake-hwclock boot", args, pictures, no_splash,
-                               fake_hwclock_extras(debs)),
-                   pool.submit(run_guest, checks, ntp_aside, "ntp-aside", "the NTP boot", args,
-                               pictures, no_splash, ntp_extras(debs)),
-                   pool.submit(run_guest, checks, ntp_key, "ntp-key",
-                               "the NTP boot with a key", args, pictures, no_splash,
-                               ntp_extras(debs))]
-        if "--trust-rtc" in options:
-            guests.append(pool.submit(run_guest, checks, TRUST_RTC_BOOT, "trust-rtc",
-                                      "the --trust-rtc boots", args, pictures, no_splash,
-                                      trust_rtc_extras(debs)))
-        else:
-            skip_unrun(checks, TRUST_RTC_BOOT, "not run: the program has no --trust-rtc")
+        guests = []
+        for table, name, description, append, extras, serial_console, vga in boots:
+            if name not in wanted:
+                continue
+            if name == "trust-rtc" and not trusting:
+                skip_unrun(checks, TRUST_RTC_BOOT, "not run: the program has no --trust-rtc")
+                continue
+            guests.append(pool.submit(run_guest, checks, table, name, description, args,
+                                      pictures, append, extras, serial_console, vga))
+        noises = {muting: pool.submit(noise_boot, args, muting, pictures) for muting in MUTINGS
+                  if "noise" in wanted}
         for guest in guests:
             guest.result()
-        if aside_skipped:
+        if aside_skipped and "ntp-aside" in wanted:
             skip_unrun(checks, NTP_ASIDE_STEPS, f"not run: {aside_skipped}")
-        if key_skipped:
+        if key_skipped and "ntp-key" in wanted:
             skip_unrun(checks, NTP_KEY_STEPS, f"not run: {key_skipped}")
         note("one kernel message and one job's status lines, by what the unit mutes: the cells "
              "of the form changed 2 s later, the bytes the program wrote to mend it:")

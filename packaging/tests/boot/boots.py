@@ -16,6 +16,8 @@ RTC_START = "2026-12-22T10:30:00"
 # the VGA text mode of 80 x 25 (no KMS driver takes the console over).
 KERNEL_ARGUMENTS = "root=/dev/vda rw console=tty1 nomodeset"
 NO_SPLASH = "plymouth.enable=0"
+# The test's shell on the second serial line, where the first is the guest's console.
+SHELL_ON_TTYS1 = os.path.join(HERE, "serial", "boot-test-shell.service.d", "ttyS1.conf")
 # How the guest's shell makes the boot print: one kernel message at error level and one job
 # of PID 1's with its two status lines.
 NOISE = ("echo '<3>boot test: a kernel message while the form is up' >/dev/kmsg; "
@@ -59,9 +61,13 @@ class GuestRun:
     """One guest from power-on to power-off, powered on again on the same disk where its checks
     ask; where it broke off, a screendump of tty1 is left beside its disk for the post-mortem."""
 
-    def __init__(self, args, name, append, extras=(), rtc=RTC_START):
+    def __init__(self, args, name, append, extras=(), rtc=RTC_START, serial_console=False,
+                 vga="std"):
+        if serial_console:
+            extras = (*extras, SHELL_ON_TTYS1)
         self.work = prepare(args, name, extras)
         self.append, self.accel = append, args.accel
+        self.serial_console, self.vga = serial_console, vga
         self.boots = 0
         self.machine = None
         self.power_on(rtc)
@@ -73,7 +79,8 @@ class GuestRun:
         self.machine = Machine(self.work, os.path.join(self.work, "vmlinuz"),
                                os.path.join(self.work, "initrd.img"),
                                os.path.join(self.work, "disk.img"), self.append, self.accel,
-                               rtc, os.path.join(self.work, log))
+                               rtc, os.path.join(self.work, log),
+                               serial_console=self.serial_console, vga=self.vga)
         return self.machine
 
     def __enter__(self):
@@ -84,6 +91,9 @@ class GuestRun:
             self.machine.screendump(os.path.join(self.work, "broke-off.png"))
         except (GuestError, OSError):
             pass
+        if self.machine.console is not None:
+            with open(os.path.join(self.work, "broke-off-serial.txt"), "w") as text:
+                text.write(self.machine.console.text())
 
     def __exit__(self, kind, value, trace):
         if kind is not None:
@@ -138,11 +148,13 @@ class Boot:
             self.machine.screendump(os.path.join(self.args.shots, name))
 
 
-def run_guest(checks, table, guest_name, description, args, pictures, append, extras=()):
+def run_guest(checks, table, guest_name, description, args, pictures, append, extras=(),
+              serial_console=False, vga="std"):
     """Boots one guest and runs its table of checks on it."""
     started = False
     try:
-        guest = GuestRun(args, guest_name, append, extras)
+        guest = GuestRun(args, guest_name, append, extras, serial_console=serial_console,
+                         vga=vga)
         with guest as machine:
             boot = Boot(machine, args, pictures, guest)
             started = True

@@ -18,7 +18,7 @@ class GuestError(Exception):
     pass
 
 
-def _connect(path, deadline):
+def connect(path, deadline):
     while True:
         try:
             s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
@@ -35,7 +35,7 @@ class Monitor:
     """QMP: one command at a time, events skipped."""
 
     def __init__(self, path, deadline):
-        self._sock = _connect(path, deadline)
+        self._sock = connect(path, deadline)
         self._buffer = b""
         self._read_message()  # the greeting
         self.command("qmp_capabilities")
@@ -66,10 +66,12 @@ class Monitor:
 
 
 class SerialShell:
-    """The guest's early root shell on its first serial line."""
+    """The guest's early root shell on a serial line: the first, or the second where the first
+    is the guest's console."""
 
-    def __init__(self, path, deadline, line="/dev/ttyS0"):
-        self._sock = _connect(path, deadline)
+    def __init__(self, path, deadline, tty="ttyS0"):
+        self._tty = tty
+        self._sock = connect(path, deadline)
         self._sock.setblocking(False)
         self._buffer = b""
         self._count = 0
@@ -97,7 +99,7 @@ class SerialShell:
             self._read_until(b"boot-test shell ready\n", time.monotonic() + timeout)
         except TimeoutError:
             raise GuestError("the guest's early shell never came") from None
-        self.run(f"stty -echo -onlcr <{self._line}", timeout=30)
+        self.run(f"stty -echo -onlcr </dev/{self._tty}", timeout=30)
         self._buffer = b""
 
     def run(self, command, timeout=30, check=True):
@@ -141,27 +143,35 @@ def key_names(character):
 
 
 class Machine:
-    def __init__(self, workdir, kernel, initrd, disk, append, accel, rtc, log, hardware=None):
-        """hardware, when given, describes another machine than the PC (see arm64.py)."""
+    """hardware, when given, describes another machine than the PC (see arm64.py). With
+    serial_console, the first serial line is the guest's console, read by the test as a
+    terminal (console.sock), and the test's shell is on the second; with no vga, the guest has
+    no screen at all, a headless board's."""
+
+    def __init__(self, workdir, kernel, initrd, disk, append, accel, rtc, log, hardware=None,
+                 serial_console=False, vga="std"):
         self.workdir = workdir
         self._qmp_path = os.path.join(workdir, "qmp.sock")
         self._serial_path = os.path.join(workdir, "serial.sock")
+        self.console_path = os.path.join(workdir, "console.sock") if serial_console else None
         self.speaker_path = os.path.join(workdir, "speaker.wav")
         command = [
             "qemu-system-x86_64", "-accel", accel, "-m", "1024", "-smp", "2",
             "-kernel", kernel, "-initrd", initrd, "-append", append,
             "-drive", f"file={disk},format=raw,if=virtio,cache=unsafe",
-            "-vga", "std", "-display", "none", "-nic", "none", "-no-reboot",
+            "-vga", vga, "-display", "none", "-nic", "none", "-no-reboot",
             "-rtc", f"base={rtc},clock=vm",
             # The PC speaker, recorded: the program's refusal tone comes out here.
             "-audiodev", f"wav,id=speaker,path={self.speaker_path}",
             "-machine", "pc,pcspk-audiodev=speaker",
+            *(["-serial", f"unix:{self.console_path},server=on,wait=off"]
+              if serial_console else []),
             "-serial", f"unix:{self._serial_path},server=on,wait=off",
             "-qmp", f"unix:{self._qmp_path},server=on,wait=off",
         ]
-        for path in (self._qmp_path, self._serial_path):
+        for path in (self._qmp_path, self._serial_path, self.console_path):
             # A machine before this one on the same disk left its sockets behind.
-            if os.path.exists(path):
+            if path and os.path.exists(path):
                 os.remove(path)
         if hardware:
             command = hardware.command(kernel, initrd, disk, append, accel, rtc,
@@ -170,9 +180,17 @@ class Machine:
         self._process = subprocess.Popen(command, stdin=subprocess.DEVNULL,
                                          stdout=self._log, stderr=subprocess.STDOUT)
         deadline = time.monotonic() + 30
+        # The console first: what the guest writes before anyone reads the line is lost. Its
+        # emulator is needed there alone.
+        if serial_console:
+            from serial_console import SerialConsole
+        self.console = (SerialConsole(connect(self.console_path, deadline),
+                                      open(os.path.join(workdir, "console.log"), "wb"))
+                        if serial_console else None)
         self.monitor = Monitor(self._qmp_path, deadline)
         self.shell = SerialShell(self._serial_path, deadline,
-                                 hardware.serial_line if hardware else "/dev/ttyS0")
+                                 hardware.serial_line if hardware
+                                 else "ttyS1" if serial_console else "ttyS0")
         self.started = time.monotonic()
 
     def seconds(self):
@@ -226,4 +244,6 @@ class Machine:
                 self._process.wait()
         self.monitor.close()
         self.shell.close()
+        if self.console is not None:
+            self.console.close()
         self._log.close()

@@ -19,12 +19,21 @@ MUTINGS = {
 }
 
 
+def program_pids(machine):
+    """The program's processes: the unit's main one and the form it runs on each console."""
+    pid = machine.shell.output("systemctl show --property=MainPID --value halvoren.service")
+    pid = pid.strip()
+    return [pid] + machine.shell.output(f"cat /proc/{pid}/task/*/children").split()
+
+
 def cpu_ticks_over(machine, seconds):
     """The program's user and system time, in clock ticks, over the given seconds."""
     def ticks():
-        pid = machine.shell.output("systemctl show --property=MainPID --value halvoren.service")
-        fields = machine.shell.output(f"cat /proc/{pid.strip()}/stat").rsplit(")", 1)[1].split()
-        return int(fields[11]) + int(fields[12])  # utime and stime
+        total = 0
+        for pid in program_pids(machine):
+            fields = machine.shell.output(f"cat /proc/{pid}/stat").rsplit(")", 1)[1].split()
+            total += int(fields[11]) + int(fields[12])  # utime and stime
+        return total
     first = ticks()
     time.sleep(seconds)
     return ticks() - first
@@ -33,9 +42,11 @@ def cpu_ticks_over(machine, seconds):
 def program_bytes_written(machine):
     """What the program has written so far: it writes while it waits only to mend what other
     writers changed of its screen."""
-    pid = machine.shell.output("systemctl show --property=MainPID --value halvoren.service")
-    io = machine.shell.output(f"cat /proc/{pid.strip()}/io")
-    return int(re.search(r"^wchar: (\d+)", io, re.M).group(1))
+    total = 0
+    for pid in program_pids(machine):
+        io = machine.shell.output(f"cat /proc/{pid}/io")
+        total += int(re.search(r"^wchar: (\d+)", io, re.M).group(1))
+    return total
 
 
 def small_console_notice(machine):

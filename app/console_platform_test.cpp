@@ -1,0 +1,76 @@
+#include "app/console_platform.hpp"
+
+#include <gtest/gtest.h>
+
+#include "app/run_halvoren.hpp"
+#include "tests/support/fake_platform.hpp"
+
+namespace halvoren {
+namespace {
+
+class FixedClaim : public RunClaim {
+ public:
+  explicit FixedClaim(News answer) : answer_(std::move(answer)) {}
+  News Claim() override {
+    claimed_ = true;
+    return answer_;
+  }
+  // Once the run was given to another, that run ends at the next look.
+  std::optional<News> Look() override {
+    if (!claimed_ || answer_.kind != News::Kind::Taken) return std::nullopt;
+    return News{News::Kind::Ended, ""};
+  }
+
+ private:
+  News answer_;
+  bool claimed_ = false;
+};
+
+std::vector<std::string> Lines(const testing::FakePlatform& machine) {
+  return machine.log.lines;
+}
+
+constexpr const char* kDateAndTime = "{CtrlY}05-14-2026{Enter}{CtrlY}14:30{Enter}x";
+
+TEST(ConsolePlatformTest, TheAnsweringFormLogsItsWholeRunAndWhereItWasAnswered) {
+  testing::FakePlatform machine;
+  FixedClaim claim({RunClaim::News::Kind::Ours, ""});
+  ConsolePlatform platform(machine, claim, "ttyS0");
+  machine.backend.Type(testing::Keys(kDateAndTime));
+  EXPECT_EQ(RunHalvoren({}, platform), 0);
+  platform.Finish();
+  const std::vector<std::string> lines = Lines(machine);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "info started on /dev/pts/3");
+  EXPECT_EQ(lines[1], "info answered on ttyS0");
+  EXPECT_EQ(machine.time.Sets().size(), 2u);
+  EXPECT_TRUE(machine.restored);
+}
+
+TEST(ConsolePlatformTest, AFormThatGaveWaySaysNothing) {
+  testing::FakePlatform machine;
+  FixedClaim claim({RunClaim::News::Kind::Taken, "tty1"});
+  ConsolePlatform platform(machine, claim, "ttyS0");
+  machine.backend.Type(testing::Keys(kDateAndTime));
+  EXPECT_EQ(RunHalvoren({}, platform), 0);
+  platform.Finish();
+  EXPECT_EQ(Lines(machine), std::vector<std::string>{});
+  EXPECT_EQ(machine.standardError, std::vector<std::string>{});
+  EXPECT_TRUE(machine.restored) << "the terminal is handed back";
+  EXPECT_EQ(machine.time.Sets().size(), 0u);
+}
+
+TEST(ConsolePlatformTest, AFormThatEndsBeforeAnyClaimSaysWhyAtItsEnd) {
+  testing::FakePlatform machine;
+  machine.noTerminal = true;
+  FixedClaim claim({RunClaim::News::Kind::Ours, ""});
+  ConsolePlatform platform(machine, claim, "ttyS0");
+  EXPECT_EQ(RunHalvoren({}, platform), 1);
+  EXPECT_EQ(Lines(machine), std::vector<std::string>{}) << "held until the end";
+  platform.Finish();
+  EXPECT_FALSE(Lines(machine).empty());
+  EXPECT_FALSE(machine.standardError.empty());
+}
+
+}  // namespace
+}  // namespace halvoren
