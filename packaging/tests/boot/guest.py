@@ -75,7 +75,6 @@ class SerialShell:
         self._sock.setblocking(False)
         self._buffer = b""
         self._count = 0
-        self._line = line
 
     def _read_until(self, marker, deadline):
         while marker not in self._buffer:
