@@ -30,6 +30,7 @@ class ConsolePlatform : public Platform {
   RtcDevice& HardwareClockDevice() override { return real_.HardwareClockDevice(); }
   AdjtimeFile& Adjtime() override { return real_.Adjtime(); }
   SavedClockFiles& ClockFiles() override { return real_.ClockFiles(); }
+  SynchronizationSource* WatchSynchronization() override { return real_.WatchSynchronization(); }
   SystemLog& Log() override { return log_; }
   void SayOnStandardError(std::string_view line) override;
   void Summarize(RunRecord& record) override { real_.Summarize(record); }

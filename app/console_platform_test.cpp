@@ -47,6 +47,15 @@ TEST(ConsolePlatformTest, TheAnsweringFormLogsItsWholeRunAndWhereItWasAnswered) 
   EXPECT_TRUE(machine.restored);
 }
 
+// A form among several watches the clock's synchronization as a form alone does.
+TEST(ConsolePlatformTest, TheFormWatchesTheSynchronizationOfTheMachine) {
+  testing::FakePlatform machine;
+  FixedClaim claim({RunClaim::News::Kind::Ours, ""});
+  ConsolePlatform platform(machine, claim, "ttyS0");
+  EXPECT_EQ(platform.WatchSynchronization(), machine.WatchSynchronization());
+  EXPECT_NE(platform.WatchSynchronization(), nullptr);
+}
+
 TEST(ConsolePlatformTest, AFormThatGaveWaySaysNothing) {
   testing::FakePlatform machine;
   FixedClaim claim({RunClaim::News::Kind::Taken, "tty1"});
