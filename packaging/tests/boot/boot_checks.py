@@ -23,6 +23,8 @@ import screens  # noqa: E402
 from boots import KERNEL_ARGUMENTS, NO_SPLASH, run_guest  # noqa: E402
 from checks import Checks, fail_unrun, note, run_table, skip_unrun  # noqa: E402
 from fake_hwclock_boot import FAKE_HWCLOCK_BOOT, fake_hwclock_extras  # noqa: E402
+from font_boot import FONT_EXTRAS, FONT_FB_BOOT, FONT_VGA_BOOT  # noqa: E402
+from framebuffer_boot import FRAMEBUFFER_ARGUMENTS, FRAMEBUFFER_BOOT  # noqa: E402
 from main_boot import MAIN_BOOT  # noqa: E402
 from noise_boots import MUTINGS, noise_boot, noise_table  # noqa: E402
 from ntp_boot import (NTP_ASIDE_BOOT, NTP_ASIDE_STEPS, NTP_KEY_BOOT, NTP_KEY_STEPS,  # noqa: E402
@@ -93,6 +95,14 @@ def main():
                                       trust_rtc_extras(debs)))
         else:
             skip_unrun(checks, TRUST_RTC_BOOT, "not run: the program has no --trust-rtc")
+        guests += [pool.submit(run_guest, checks, FRAMEBUFFER_BOOT, "framebuffer",
+                               "the framebuffer boot", args, pictures, FRAMEBUFFER_ARGUMENTS),
+                   pool.submit(run_guest, checks, FONT_VGA_BOOT, "font-fixed-vga",
+                               "the Fixed font boot in VGA text mode", args, pictures,
+                               no_splash, FONT_EXTRAS),
+                   pool.submit(run_guest, checks, FONT_FB_BOOT, "font-fixed-fb",
+                               "the Fixed font boot on the framebuffer", args, pictures,
+                               FRAMEBUFFER_ARGUMENTS, FONT_EXTRAS)]
         for guest in guests:
             guest.result()
         if aside_skipped:
