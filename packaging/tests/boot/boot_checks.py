@@ -23,6 +23,8 @@ import screens  # noqa: E402
 from boots import KERNEL_ARGUMENTS, NO_SPLASH, run_guest  # noqa: E402
 from checks import Checks, fail_unrun, note, run_table, skip_unrun  # noqa: E402
 from fake_hwclock_boot import FAKE_HWCLOCK_BOOT, fake_hwclock_extras  # noqa: E402
+from font_boot import FONT_EXTRAS, FONT_FB_BOOT, FONT_VGA_BOOT  # noqa: E402
+from framebuffer_boot import FRAMEBUFFER_ARGUMENTS, FRAMEBUFFER_BOOT  # noqa: E402
 from main_boot import MAIN_BOOT  # noqa: E402
 from noise_boots import MUTINGS, noise_boot, noise_table  # noqa: E402
 from ntp_boot import (NTP_ASIDE_BOOT, NTP_ASIDE_STEPS, NTP_KEY_BOOT, NTP_KEY_STEPS,  # noqa: E402
@@ -49,7 +51,8 @@ def with_option(table, steps, options, option):
     return table, f"the program has no {option}"
 
 
-ALL_GUESTS = ("main,splash,noise,fake-hwclock,ntp-aside,ntp-key,trust-rtc,serial,two,race")
+ALL_GUESTS = ("main,splash,noise,fake-hwclock,ntp-aside,ntp-key,trust-rtc,framebuffer,"
+              "font-fixed-vga,font-fixed-fb,serial,two,race")
 
 
 def main():
@@ -92,6 +95,12 @@ def main():
          "std"),
         (TRUST_RTC_BOOT, "trust-rtc", "the --trust-rtc boots", no_splash,
          trust_rtc_extras(debs), False, "std"),
+        (FRAMEBUFFER_BOOT, "framebuffer", "the framebuffer boot", FRAMEBUFFER_ARGUMENTS, (),
+         False, "std"),
+        (FONT_VGA_BOOT, "font-fixed-vga", "the Fixed font boot in VGA text mode", no_splash,
+         FONT_EXTRAS, False, "std"),
+        (FONT_FB_BOOT, "font-fixed-fb", "the Fixed font boot on the framebuffer",
+         FRAMEBUFFER_ARGUMENTS, FONT_EXTRAS, False, "std"),
         (SERIAL_BOOT, "serial", "the serial boot", SERIAL_ONLY, (), True, "none"),
         (TWO_CONSOLES_BOOT, "two", "the boot on two consoles", TWO_CONSOLES, (), True, "std"),
         (RACE_BOOT, "race", "the race on two consoles", TWO_CONSOLES, (), True, "std"),

@@ -1,0 +1,125 @@
+"""The guest's first console whatever its size (a framebuffer's is larger than 80 x 25): read
+from its screen memory, the form's place on it, and the form and its margins compared with a
+picture."""
+
+import time
+
+import screens
+from checks import Verdict
+from guest import GuestError
+
+
+def read_console(machine):
+    """The whole of tty1, its size from the screen memory's header."""
+    vcsa = machine.shell.read_file("/dev/vcsa1")
+    vcsu = machine.shell.read_file("/dev/vcsu1")
+    rows, columns, x, y = vcsa[0], vcsa[1], vcsa[2], vcsa[3]
+    if len(vcsa) != 4 + 2 * rows * columns or len(vcsu) != 4 * rows * columns:
+        raise GuestError(f"tty1 changed size between its reads ({columns} x {rows})")
+    cells = []
+    for row in range(rows):
+        line = []
+        for column in range(columns):
+            index = row * columns + column
+            attribute = vcsa[4 + 2 * index + 1]
+            character = chr(int.from_bytes(vcsu[4 * index:4 * index + 4], "little"))
+            line.append((character, attribute & 0x0F, attribute >> 4))
+        cells.append(line)
+    return screens.Screen(cells, (y + 1, x + 1))
+
+
+def size(screen):
+    return len(screen.cells), len(screen.cells[0])
+
+
+def form_place(screen):
+    """Where the 80 x 25 form's top left cell is (0-based row, column): in the middle, the odd
+    cell above and left."""
+    rows, columns = size(screen)
+    return max(rows - screens.ROWS, 0) // 2, max(columns - screens.COLUMNS, 0) // 2
+
+
+def form_part(screen):
+    """The 80 x 25 cells at the form's place, the cursor counted from there."""
+    top, left = form_place(screen)
+    cells = [list(row[left:left + screens.COLUMNS])
+             for row in screen.cells[top:top + screens.ROWS]]
+    cursor = screen.cursor and (screen.cursor[0] - top, screen.cursor[1] - left)
+    return screens.Screen(cells, cursor)
+
+
+def margin_faults(screen, background, limit=12):
+    """Every cell outside the form that is not a blank in the background's colour."""
+    top, left = form_place(screen)
+    found = []
+    for row, line in enumerate(screen.cells):
+        for column, (character, _, back) in enumerate(line):
+            inside = (top <= row < top + screens.ROWS and left <= column < left + screens.COLUMNS)
+            if not inside and (character != " " or back != background):
+                found.append(f"margin row {row + 1} column {column + 1}: "
+                             f"{(character, back)!r}, expected blank on {background}")
+    if len(found) > limit:
+        found = found[:limit] + [f"... {len(found)} margin cells differ in all"]
+    return found
+
+
+def placed_faults(screen, picture, cursor=True):
+    """How the console differs from the picture at the form's place with blank margins in the
+    colour of the picture's top left cell (the colour the screen was cleared in)."""
+    part = form_part(screen)
+    found = screens.differences(part, picture)
+    if cursor and picture.cursor and part.cursor != picture.cursor:
+        found.append(f"cursor at {part.cursor} of the form, expected {picture.cursor}")
+    return found + margin_faults(screen, picture.cells[0][0][2])
+
+
+def await_console(machine, shown, timeout):
+    """Reads tty1 until shown() holds of two reads in a row that agree; the last read, whether
+    it came, and why the last read failed."""
+    deadline = time.monotonic() + timeout
+    screen, failure = None, None
+    while True:
+        try:
+            screen = read_console(machine)
+        except GuestError as error:
+            screen, failure = None, error
+        if screen is not None and shown(screen):
+            try:
+                again = read_console(machine)
+            except GuestError as error:
+                again, failure = None, error
+            if again is not None and again.cells == screen.cells and again.cursor == screen.cursor:
+                return again, True, None
+            screen = again
+        if time.monotonic() > deadline:
+            return screen, False, failure
+        time.sleep(0.5)
+
+
+def wait_for_console(machine, what, shown, timeout):
+    screen, came, failure = await_console(machine, shown, timeout)
+    if not came:
+        raise GuestError(f"{what} did not come within {timeout} s; tty1 shows:\n"
+                         + (screen.text() if screen else str(failure)))
+    return screen
+
+
+def form_shows(text):
+    """Whether the form's part of the console shows text anywhere."""
+    return lambda screen: text in form_part(screen).text()
+
+
+def await_placed(machine, picture, timeout, cursor=True):
+    screen, _, failure = await_console(
+        machine, lambda s: not placed_faults(s, picture, cursor), timeout)
+    if screen is None:
+        raise GuestError(f"tty1 could not be read: {failure}")
+    return screen
+
+
+def placed_verdict(screen, picture, cursor=True, **shown):
+    found = placed_faults(screen, picture, cursor)
+    rows, columns = size(screen)
+    top, left = form_place(screen)
+    return Verdict(not found, "\n".join(found) + "\n" + screen.text(), columns=columns,
+                   rows=rows, top=top + 1, left=left + 1, **shown)
