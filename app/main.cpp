@@ -96,11 +96,22 @@ int RunOnThisMachine(const Options& options, RunClaim* claim = nullptr,
 int RunOnTheConsoles(const Options& options) {
   // Without the right, the one run says so before any form comes up.
   if (!options.dryRun && halvoren::MaySetTheClock() == false) return RunOnThisMachine(options);
+  {
+    // The hardware clock is the machine's: judged once, before any form, and said at once.
+    PosixPlatform posix;
+    std::optional<DryRunPlatform> dryRun;
+    if (options.dryRun) dryRun.emplace(posix);
+    if (TrustedWithoutTheForm(options, dryRun ? static_cast<Platform&>(*dryRun) : posix)) {
+      return 0;
+    }
+  }
+  Options forms = options;
+  forms.trustRtc.reset();
   PosixSystemLog log;
   return RunOnConsoles(
-      options,
+      forms,
       [&](RunClaim& claim, const std::string& console, int newsFd) {
-        return RunOnThisMachine(options, &claim, console, newsFd);
+        return RunOnThisMachine(forms, &claim, console, newsFd);
       },
       [&](LogPriority priority, std::string_view line) {
         if (!options.dryRun) log.Record(priority, line);

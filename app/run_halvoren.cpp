@@ -34,7 +34,26 @@ int ProgramStatus(Program& program, Console& console, RunRecord& record, bool re
   }
 }
 
+// Judges the hardware clock for --trust-rtc and records the judgement; whether it is trusted.
+bool Judged(std::chrono::days plausibleGap, Platform& platform, RunRecord& record) {
+  const ClockTrust trust =
+      JudgeClock(GatherClockEvidence(platform.SystemTime(), platform.HardwareClockDevice(),
+                                     platform.Adjtime(), platform.ClockFiles()),
+                 {plausibleGap});
+  record.ClockJudged(trust);
+  return trust.trusted;
+}
+
 }  // namespace
+
+bool TrustedWithoutTheForm(const Options& options, Platform& platform) {
+  if (!options.trustRtc) return false;
+  RunRecord record(platform.Log(), {options.timeout});
+  const bool trusted = Judged(*options.trustRtc, platform, record);
+  if (trusted) platform.Summarize(record);
+  for (const std::string& note : record.EndNotes()) platform.SayOnStandardError(note);
+  return trusted;
+}
 
 int RunHalvoren(const Options& options, Platform& platform) {
   RunRecord record(platform.Log(), {options.timeout});
@@ -51,17 +70,10 @@ int RunHalvoren(const Options& options, Platform& platform) {
   }
 
   // A hardware clock trusted by choice needs no form: nothing is drawn, nothing is set.
-  if (options.trustRtc) {
-    const ClockTrust trust =
-        JudgeClock(GatherClockEvidence(platform.SystemTime(), platform.HardwareClockDevice(),
-                                       platform.Adjtime(), platform.ClockFiles()),
-                   {*options.trustRtc});
-    record.ClockJudged(trust);
-    if (trust.trusted) {
-      platform.Summarize(record);
-      sayNotes();
-      return 0;
-    }
+  if (options.trustRtc && Judged(*options.trustRtc, platform, record)) {
+    platform.Summarize(record);
+    sayNotes();
+    return 0;
   }
 
   ConsoleBackend* backend = nullptr;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_halvoren.hpp"
 #include "tests/support/fake_platform.hpp"
 
 namespace halvoren {
@@ -35,6 +36,27 @@ TEST(TrustRtc, AGoodHardwareClockNeedsNoForm) {
             std::vector<std::string>{"notice clock trusted: RTC 2026-12-22 10:30:04 UTC, last "
                                      "confirmed 2026-12-19 08:00:00 UTC, 3 days ago"});
   EXPECT_TRUE(platform.standardError.empty());
+}
+
+// The judgement made once for the machine, before the forms of several consoles: logged at
+// once, trusted or not; nothing judged without the option.
+TEST(TrustRtc, TheMachinesJudgementBeforeAnyForm) {
+  for (const bool good : {true, false}) {
+    FakePlatform platform;
+    GiveAGoodHardwareClock(platform);
+    if (!good) platform.rtc.reading.year = 2025;
+    EXPECT_EQ(TrustedWithoutTheForm(ParseOptions({"--trust-rtc"}), platform), good);
+    ASSERT_EQ(platform.log.lines.size(), 1u);
+    EXPECT_EQ(
+        platform.log.lines[0].rfind(good ? "notice clock trusted" : "info clock not trusted", 0),
+        0u)
+        << platform.log.lines[0];
+    EXPECT_FALSE(platform.opened);
+  }
+  FakePlatform platform;
+  GiveAGoodHardwareClock(platform);
+  EXPECT_FALSE(TrustedWithoutTheForm(ParseOptions({}), platform));
+  EXPECT_TRUE(platform.log.lines.empty());
 }
 
 // Without the option the hardware clock is not even read; with one that fails a condition, or
