@@ -67,12 +67,13 @@ def from_svg(path):
     return Screen(cells, cursor)
 
 
-def from_console(vcsa, vcsu):
+def from_console(vcsa, vcsu, size=(ROWS, COLUMNS)):
     """The screen of a virtual console from its screen memory: /dev/vcsaN for the attributes
-    and the cursor, /dev/vcsuN for the characters as Unicode."""
+    and the cursor, /dev/vcsuN for the characters as Unicode. The console must be of the size
+    given (rows, columns); of any size with none."""
     rows, columns, x, y = vcsa[0], vcsa[1], vcsa[2], vcsa[3]
-    if (rows, columns) != (ROWS, COLUMNS):
-        raise ValueError(f"the console is {columns} x {rows}, not {COLUMNS} x {ROWS}")
+    if size is not None and (rows, columns) != size:
+        raise ValueError(f"the console is {columns} x {rows}, not {size[1]} x {size[0]}")
     cells = []
     for row in range(rows):
         line = []

@@ -13,19 +13,10 @@ def read_console(machine):
     """The whole of tty1, its size from the screen memory's header."""
     vcsa = machine.shell.read_file("/dev/vcsa1")
     vcsu = machine.shell.read_file("/dev/vcsu1")
-    rows, columns, x, y = vcsa[0], vcsa[1], vcsa[2], vcsa[3]
+    rows, columns = vcsa[0], vcsa[1]
     if len(vcsa) != 4 + 2 * rows * columns or len(vcsu) != 4 * rows * columns:
         raise GuestError(f"tty1 changed size between its reads ({columns} x {rows})")
-    cells = []
-    for row in range(rows):
-        line = []
-        for column in range(columns):
-            index = row * columns + column
-            attribute = vcsa[4 + 2 * index + 1]
-            character = chr(int.from_bytes(vcsu[4 * index:4 * index + 4], "little"))
-            line.append((character, attribute & 0x0F, attribute >> 4))
-        cells.append(line)
-    return screens.Screen(cells, (y + 1, x + 1))
+    return screens.from_console(vcsa, vcsu, size=None)
 
 
 def size(screen):
