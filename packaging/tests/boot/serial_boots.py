@@ -34,9 +34,7 @@ def serial_date_step(boot):
     if not came:
         return Verdict(False, "no date step on ttyS0:\n" + boot.machine.console.text())
     note(f"the form is up on ttyS0 {boot.machine.seconds():.0f} s after power-on")
-    # The same screen twice in a row: not one still being drawn.
-    time.sleep(1)
-    screen, _ = boot.machine.console.wait_for(lambda s: True, 1)
+    screen, _ = boot.machine.console.wait_for(lambda s: True, STEP_TIMEOUT, still=1)
     found = serial_differences(screen, boot.pictures["title"])
     return Verdict(not found, "\n".join(found) + "\n" + boot.machine.console.text())
 
@@ -65,7 +63,8 @@ def held_at_form(units):
 def serial_time_step(boot):
     console = boot.machine.console
     console.type(CTRL_Y + b"07-14-2027\r")
-    screen, came = console.wait_for(lambda s: "Time:" in s.row_text(11), STEP_TIMEOUT)
+    screen, came = console.wait_for(lambda s: "Time:" in s.row_text(11), STEP_TIMEOUT,
+                                    still=1)
     if not came:
         return Verdict(False, console.text())
     expected = boot.pictures["time"].copy()
@@ -169,7 +168,7 @@ def answers_race(boot):
     time.sleep(2)  # time for a second set, were there one
     record = halvoren_record(boot.shell)
     tty1 = read_screen(machine)
-    serial, _ = console.wait_for(lambda s: True, 1)
+    serial, _ = console.wait_for(lambda s: True, STEP_TIMEOUT, still=1)
     tty1_lost = tty1_says("ttyS0")(tty1)
     serial_lost = where_line("tty1") in serial.text()
     boot.winner = "ttyS0" if tty1_lost else "tty1"

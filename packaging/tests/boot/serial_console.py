@@ -132,17 +132,25 @@ class SerialConsole:
         with self._lock:
             return "\n".join(self.emulator.display)
 
-    def wait_for(self, shown, timeout):
-        """Takes in output until shown(screen) holds; the screen then, and whether it came."""
+    def wait_for(self, shown, timeout, still=0.0):
+        """Takes in output until shown(screen) holds and the line has been quiet for `still`
+        seconds (a repaint at 115200 baud takes a quarter of a second, and what it shows first
+        is only its first rows); the screen then, and whether it came."""
         deadline = time.monotonic() + timeout
         while True:
-            screen = self.screen()
-            if shown(screen):
-                return screen, True
+            with self._lock:
+                screen, length = self._screen(), len(self.raw)
+            if shown(screen) and self._quiet_since(length, still):
+                return self.screen(), True
             left = deadline - time.monotonic()
             if left <= 0:
                 return screen, False
             time.sleep(min(left, 0.2))
+
+    def _quiet_since(self, length, still):
+        time.sleep(still)
+        with self._lock:
+            return len(self.raw) == length
 
     def close(self):
         self._closed = True
