@@ -138,7 +138,9 @@ int main(int argc, char** argv) {
     }
     case Options::Action::RestoreConsoleFont: {
       const std::optional<int> console = halvoren::ConsoleNumberOfName(options.console);
-      const int error = console ? halvoren::RestoreConsoleFontOf(*console) : ENODEV;
+      const int error = options.console == "all" ? halvoren::RestoreEveryConsoleFont()
+                        : console                ? halvoren::RestoreConsoleFontOf(*console)
+                                                 : ENODEV;
       if (error == 0) return 0;
       const std::string line = halvoren::StandardErrorLine("cannot restore the font of " +
                                                            halvoren::Visible(options.console) +

@@ -7,6 +7,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -274,16 +275,63 @@ std::optional<int> ConsoleNumberOfName(std::string_view name) {
   return number;
 }
 
-int RestoreConsoleFontOf(int console) {
-  const std::string path = FontFilePath(kFontFileDirectory, console);
-  if (access(path.c_str(), F_OK) != 0) return errno == ENOENT ? 0 : errno;  // nothing to undo
+namespace {
+
+// A virtual console's font operations on a descriptor of their own.
+class OpenedConsoleFont : public DeviceFontIoctls {
+ public:
+  explicit OpenedConsoleFont(int fd) : DeviceFontIoctls(fd), fd_(fd) {}
+  OpenedConsoleFont(const OpenedConsoleFont&) = delete;
+  OpenedConsoleFont& operator=(const OpenedConsoleFont&) = delete;
+  ~OpenedConsoleFont() override { close(fd_); }
+
+ private:
+  int fd_;
+};
+
+std::unique_ptr<ConsoleFontIoctls> OpenConsoleFont(int console) {
   const std::string device = "/dev/tty" + std::to_string(console);
   const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno;
-  DeviceFontIoctls ioctls(fd);
-  const int error = RestoreConsoleFontFromFile(ioctls, path);
-  close(fd);
-  return error;
+  if (fd < 0) return nullptr;
+  return std::make_unique<OpenedConsoleFont>(fd);
+}
+
+int RestoreConsoleFontIn(const std::string& directory, int console, const ConsoleFontOpener& open) {
+  const std::string path = FontFilePath(directory, console);
+  if (access(path.c_str(), F_OK) != 0) return errno == ENOENT ? 0 : errno;  // nothing to undo
+  const std::unique_ptr<ConsoleFontIoctls> ioctls = open(console);
+  if (!ioctls) return errno;
+  return RestoreConsoleFontFromFile(*ioctls, path);
+}
+
+}  // namespace
+
+int RestoreConsoleFontOf(int console) {
+  return RestoreConsoleFontIn(std::string(kFontFileDirectory), console, OpenConsoleFont);
+}
+
+int RestoreEveryConsoleFont(const std::string& directory, const ConsoleFontOpener& open) {
+  DIR* folder = opendir(directory.c_str());
+  if (folder == nullptr) return errno == ENOENT ? 0 : errno;
+  std::vector<int> consoles;
+  while (const dirent* entry = readdir(folder)) {
+    const std::string_view name = entry->d_name;
+    if (!name.starts_with("font-")) continue;
+    if (const std::optional<int> console = ConsoleNumberOfName(name.substr(5)))
+      consoles.push_back(*console);
+  }
+  closedir(folder);
+  std::sort(consoles.begin(), consoles.end());
+  int first = 0;
+  for (const int console : consoles) {
+    const int error = RestoreConsoleFontIn(directory, console, open);
+    if (first == 0) first = error;
+  }
+  return first;
+}
+
+int RestoreEveryConsoleFont() {
+  return RestoreEveryConsoleFont(std::string(kFontFileDirectory), OpenConsoleFont);
 }
 
 bool VgaTextMode(const std::string& vtconsoleDirectory) {

@@ -2,6 +2,7 @@
 
 #include <linux/kd.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -117,6 +118,13 @@ int RestoreConsoleFontFromFile(ConsoleFontIoctls& ioctls, const std::string& pat
 std::optional<int> ConsoleNumberOfName(std::string_view name);
 // The same for the virtual console of that number, its file under kFontFileDirectory.
 int RestoreConsoleFontOf(int console);
+
+// Opens a virtual console's font operations by its number; null with errno set where it cannot.
+using ConsoleFontOpener = std::function<std::unique_ptr<ConsoleFontIoctls>(int console)>;
+// The same for every virtual console whose font a run kept in the directory (several forms
+// may each have swapped their own): 0 where all are back, else the first errno.
+int RestoreEveryConsoleFont(const std::string& directory, const ConsoleFontOpener& open);
+int RestoreEveryConsoleFont();
 
 // Whether a virtual console is in VGA text mode: one of the kernel's bound text consoles is
 // the VGA one (/sys/class/vtconsole/vtconN/name and bind).
