@@ -44,6 +44,11 @@ std::optional<KeyEvent> ClaimingBackend::PollKey() {
   return key;
 }
 
+bool ClaimingBackend::ClaimWithoutKey() {
+  if (!ours_) Take(claim_.Claim());
+  return ours_;
+}
+
 void ClaimingBackend::SleepUntilInput(std::optional<TimePoint> deadline) {
   inner_.SleepUntilInput(deadline);
   if (ours_) return;

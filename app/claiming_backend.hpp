@@ -37,6 +37,10 @@ class ClaimingBackend : public ConsoleBackend {
   }
   void StopTone() override { inner_.StopTone(); }
 
+  // Asks for the run without a key, for the form to step aside: true where it is this
+  // console's; where it is another's, this form gives way as after a key.
+  bool ClaimWithoutKey();
+
   bool Ours() const { return ours_; }
   // The run went to another console: this form showed where, and ended with it.
   bool GaveWay() const { return gaveWay_; }

@@ -26,6 +26,21 @@ ConsoleBackend& ConsolePlatform::OpenTerminal() {
   return *backend_;
 }
 
+SynchronizationSource* ConsolePlatform::WatchSynchronization() {
+  SynchronizationSource* real = real_.WatchSynchronization();
+  if (real == nullptr) return nullptr;
+  synchronization_.emplace(*real, *this);
+  return &*synchronization_;
+}
+
+std::optional<Synchronization> ConsolePlatform::ClaimingSynchronization::Look() {
+  std::optional<Synchronization> seen = real_.Look();
+  if (!seen || !platform_.backend_) return seen;
+  platform_.steppingAside_ = true;
+  // Where the run is another's, the claim gives way and ends this form.
+  return platform_.backend_->ClaimWithoutKey() ? seen : std::nullopt;
+}
+
 void ConsolePlatform::SayOnStandardError(std::string_view line) {
   if (speaking_) {
     real_.SayOnStandardError(line);
@@ -36,7 +51,8 @@ void ConsolePlatform::SayOnStandardError(std::string_view line) {
 
 void ConsolePlatform::Won() {
   log_.Release();
-  log_.Record(LogPriority::Info, "answered on " + Visible(console_));
+  // A step aside names its console in its own line.
+  if (!steppingAside_) log_.Record(LogPriority::Info, "answered on " + Visible(console_));
   ReleaseStandardError();
 }
 

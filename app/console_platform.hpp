@@ -30,7 +30,7 @@ class ConsolePlatform : public Platform {
   RtcDevice& HardwareClockDevice() override { return real_.HardwareClockDevice(); }
   AdjtimeFile& Adjtime() override { return real_.Adjtime(); }
   SavedClockFiles& ClockFiles() override { return real_.ClockFiles(); }
-  SynchronizationSource* WatchSynchronization() override { return real_.WatchSynchronization(); }
+  SynchronizationSource* WatchSynchronization() override;
   SystemLog& Log() override { return log_; }
   void SayOnStandardError(std::string_view line) override;
   void Summarize(RunRecord& record) override { real_.Summarize(record); }
@@ -53,6 +53,20 @@ class ConsolePlatform : public Platform {
     std::vector<std::pair<LogPriority, std::string>> held_;
   };
 
+  // The machine's watch, which claims the run once it says the form should step aside: only
+  // the console that gets it steps aside (and logs and writes the clocks); the others give way.
+  class ClaimingSynchronization : public SynchronizationSource {
+   public:
+    ClaimingSynchronization(SynchronizationSource& real, ConsolePlatform& platform)
+        : real_(real), platform_(platform) {}
+    std::optional<Synchronization> Look() override;
+    void Stop() override { real_.Stop(); }
+
+   private:
+    SynchronizationSource& real_;
+    ConsolePlatform& platform_;
+  };
+
   // The run is this console's from now on.
   void Won();
   void ReleaseStandardError();
@@ -62,7 +76,9 @@ class ConsolePlatform : public Platform {
   std::string console_;
   HeldLog log_;
   std::optional<ClaimingBackend> backend_;
-  bool speaking_ = false;  // standard error goes through
+  std::optional<ClaimingSynchronization> synchronization_;
+  bool steppingAside_ = false;  // the claim is the step aside's, not a key's
+  bool speaking_ = false;       // standard error goes through
   std::vector<std::string> heldStandardError_;
 };
 

@@ -47,13 +47,34 @@ TEST(ConsolePlatformTest, TheAnsweringFormLogsItsWholeRunAndWhereItWasAnswered) 
   EXPECT_TRUE(machine.restored);
 }
 
-// A form among several watches the clock's synchronization as a form alone does.
-TEST(ConsolePlatformTest, TheFormWatchesTheSynchronizationOfTheMachine) {
-  testing::FakePlatform machine;
-  FixedClaim claim({RunClaim::News::Kind::Ours, ""});
-  ConsolePlatform platform(machine, claim, "ttyS0");
-  EXPECT_EQ(platform.WatchSynchronization(), machine.WatchSynchronization());
-  EXPECT_NE(platform.WatchSynchronization(), nullptr);
+// The clock synchronized before any key: the form that gets the run steps aside, logs it and
+// writes the hardware clock, once for the machine; every other gives way and says nothing.
+TEST(ConsolePlatformTest, OnlyTheFormThatGetsTheRunStepsAside) {
+  for (const RunClaim::News::Kind answer :
+       {RunClaim::News::Kind::Ours, RunClaim::News::Kind::Taken}) {
+    const bool ours = answer == RunClaim::News::Kind::Ours;
+    SCOPED_TRACE(ours ? "ours" : "taken");
+    testing::FakePlatform machine;
+    machine.synchronization.syncedAtLook = 1;
+    FixedClaim claim({answer, "tty1"});
+    ConsolePlatform platform(machine, claim, "ttyS0");
+    machine.backend.Type(testing::Keys(kDateAndTime));
+    EXPECT_EQ(RunHalvoren({}, platform), 0);
+    platform.Finish();
+    const std::vector<std::string> lines = Lines(machine);
+    EXPECT_EQ(machine.rtc.writes.size(), ours ? 1u : 0u);
+    EXPECT_TRUE(machine.time.Sets().empty());
+    EXPECT_TRUE(machine.restored);
+    if (!ours) {
+      EXPECT_EQ(lines, std::vector<std::string>{});
+      continue;
+    }
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "info started on /dev/pts/3");
+    EXPECT_TRUE(lines[1].starts_with("notice the clock was synchronized by systemd-timesyncd"))
+        << lines[1];
+    for (const std::string& line : lines) EXPECT_EQ(line.find("answered on"), std::string::npos);
+  }
 }
 
 TEST(ConsolePlatformTest, AFormThatGaveWaySaysNothing) {
