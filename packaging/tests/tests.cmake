@@ -13,6 +13,8 @@ add_test(NAME packaging.status_output
     "${CMAKE_CURRENT_SOURCE_DIR}/status-output")
 add_test(NAME packaging.boot_checks_table
   COMMAND python3 "${halvoren_packaging_tests}/boot/checks_test.py")
+add_test(NAME packaging.boot_keyboard
+  COMMAND python3 "${halvoren_packaging_tests}/boot/keyboard_test.py")
 add_test(NAME packaging.man_page
   COMMAND "${halvoren_packaging_tests}/man-page-test" "${CMAKE_CURRENT_SOURCE_DIR}/halvoren.8"
     "$<TARGET_FILE:halvoren>")
@@ -23,7 +25,7 @@ add_test(NAME packaging.changelog
   COMMAND "${halvoren_packaging_tests}/changelog-test" "${CMAKE_CURRENT_SOURCE_DIR}/changelog"
     "${PROJECT_VERSION}")
 set_tests_properties(packaging.install packaging.unit_verify packaging.status_output
-  packaging.boot_checks_table packaging.man_page packaging.licence packaging.changelog
+  packaging.boot_checks_table packaging.boot_keyboard packaging.man_page packaging.licence packaging.changelog
   PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 # Those that run the program run a cross build's under its emulator.
 if(CMAKE_CROSSCOMPILING_EMULATOR)

@@ -5,6 +5,7 @@ from boots import FORM_TIMEOUT, KERNEL_ARGUMENTS, LOGIN_TIMEOUT, NO_SPLASH, STEP
 from checks import Verdict
 from checks import wait_until
 from confirm_steps import time_step_recorded
+from keyboard import CTRL_Y
 from tty1 import login_prompt_shown
 from whole_console import (await_console, await_placed, form_part, form_shows, placed_verdict,
                            size, wait_for_console)
@@ -38,7 +39,7 @@ def form_centred(name, shot=None):
 
 def error_screen_whole(boot):
     # 02-30 passes the program's checks and the clock refuses it.
-    boot.machine.press(["ctrl", "y"])
+    boot.machine.type(CTRL_Y)
     boot.machine.type("02-30-2027\n")
     wait_for_console(boot.machine, "the error screen", form_shows("Program Error!"),
                      STEP_TIMEOUT)
@@ -55,11 +56,11 @@ def restart_centred(boot):
 def type_date_and_time(boot, date, time):
     """Types the date and the time over the fields of the form wherever it is on the console;
     returns once the time step has set the clocks."""
-    boot.machine.press(["ctrl", "y"])
+    boot.machine.type(CTRL_Y)
     boot.machine.type(f"{date}\n")
     wait_for_console(boot.machine, "the time step",
                      lambda s: "Time:" in form_part(s).row_text(11), STEP_TIMEOUT)
-    boot.machine.press(["ctrl", "y"])
+    boot.machine.type(CTRL_Y)
     boot.machine.type(f"{time}\n")
     if not wait_until(lambda: time_step_recorded(boot.shell), STEP_TIMEOUT):
         raise TimeoutError(f"the time step's {time} was not recorded within {STEP_TIMEOUT} s")

@@ -13,6 +13,8 @@ import socket
 import subprocess
 import time
 
+from keyboard import Layout
+
 
 class GuestError(Exception):
     pass
@@ -128,19 +130,6 @@ class SerialShell:
         self._sock.close()
 
 
-# QEMU's names for the keys of a PC keyboard, for the characters the test types.
-_KEYS = {"-": ["minus"], ".": ["dot"], ":": ["shift", "semicolon"], "/": ["slash"],
-         " ": ["spc"], "\n": ["ret"]}
-
-
-def key_names(character):
-    if character.isdigit() or ("a" <= character <= "z"):
-        return [character]
-    if "A" <= character <= "Z":
-        return ["shift", character.lower()]
-    return _KEYS[character]
-
-
 class Machine:
     """hardware, when given, describes another machine than the PC (see arm64.py). With
     serial_console, the first serial line is the guest's console, read by the test as a
@@ -191,17 +180,24 @@ class Machine:
                                  hardware.serial_line if hardware
                                  else "ttyS1" if serial_console else "ttyS0")
         self.started = time.monotonic()
+        # Until the guest's own keymap is learned (keyboard.learn), a US keyboard's.
+        self.layout = Layout.us()
 
     def seconds(self):
         """Seconds since QEMU started."""
         return time.monotonic() - self.started
 
     def type(self, text, pause=0.15):
+        """Types each character on the key of the guest's layout that gives it (a control
+        character with Ctrl: "\x19" is Ctrl+Y)."""
         for character in text:
-            self.press(key_names(character), pause)
+            self._send(self.layout.keys(character), pause)
 
     def press(self, names, pause=0.15):
-        keys = [{"type": "qcode", "data": name} for name in names]
+        """Presses keys by QEMU's names for them, as they lie (Enter, the arrows, Space)."""
+        self._send([{"type": "qcode", "data": name} for name in names], pause)
+
+    def _send(self, keys, pause):
         self.monitor.command("send-key", keys=keys, **{"hold-time": 60})
         time.sleep(pause)
 

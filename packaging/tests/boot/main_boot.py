@@ -9,6 +9,7 @@ from boots import (FORM_SPAN, FORM_TIMEOUT, LOGIN_TIMEOUT, NOISE, NOISE_SPAN, ST
                    printk_level)
 from checks import Verdict, note, wait_until
 from confirm_steps import halvoren_record, time_step_recorded
+from keyboard import CTRL_Y
 from tty1 import (await_picture, await_screen, date_step_shown, login_prompt_shown,
                   read_screen, screen_verdict, wait_for_screen)
 
@@ -93,7 +94,7 @@ def refused_key_sounds(boot):
 
 
 def refused_date_message(boot):
-    boot.machine.press(["ctrl", "y"])
+    boot.machine.type(CTRL_Y)
     boot.machine.type("13-01-2027\n")
     refused = boot.pictures["title"].copy()
     refused.put(6, 51, "13-01-2027", 3, 1)
@@ -113,7 +114,7 @@ def date_step_again(boot):
 
 def clock_refusal_error_screen(boot):
     # 02-30 passes the program's checks and the clock refuses it.
-    boot.machine.press(["ctrl", "y"])
+    boot.machine.type(CTRL_Y)
     boot.machine.type("02-30-2027\n")
     screen = wait_for_screen(boot.machine, "the error screen",
                              lambda s: "Program Error!" in s.text(), STEP_TIMEOUT)
@@ -128,7 +129,7 @@ def restart_from_title(boot):
 
 
 def time_step_comes(boot):
-    boot.machine.press(["ctrl", "y"])
+    boot.machine.type(CTRL_Y)
     boot.machine.type("07-14-2027\n")
     screen = wait_for_screen(boot.machine, "the time step",
                              lambda s: "Time:" in s.row_text(11), STEP_TIMEOUT)
@@ -147,7 +148,7 @@ def time_field_is_clock(boot):
 
 
 def clock_is_typed_time(boot):
-    boot.machine.press(["ctrl", "y"])
+    boot.machine.type(CTRL_Y)
     boot.machine.type("09:45\n")
     wait_until(lambda: time_step_recorded(boot.shell), STEP_TIMEOUT)
     clock = boot.shell.output("date '+%m-%d-%Y %H:%M'").strip()
@@ -164,14 +165,17 @@ def boot_still_held(boot):
     return boot_held_at_form(boot)
 
 
-def login_prompt_after_last_key(boot):
-    boot.machine.press(["spc"])
-    key_time = time.monotonic()
-    screen, came, failure = await_screen(boot.machine, login_prompt_shown, LOGIN_TIMEOUT)
-    if came:
-        note(f"the login prompt came {time.monotonic() - key_time:.0f} s after the last key")
-    boot.shot("finished.png")
-    return Verdict(came, screen.text() if screen else str(failure))
+def login_prompt_after_last_key(shot):
+    def check(boot):
+        boot.machine.press(["spc"])
+        key_time = time.monotonic()
+        screen, came, failure = await_screen(boot.machine, login_prompt_shown, LOGIN_TIMEOUT)
+        if came:
+            note(f"the login prompt came {time.monotonic() - key_time:.0f} s after the last key")
+        boot.shot(shot)
+        return Verdict(came, screen.text() if screen else str(failure))
+    check.__name__ = "login_prompt_after_last_key"
+    return check
 
 
 def boot_goes_on(boot):
@@ -275,7 +279,8 @@ MAIN_BOOT = [
     ("the guest's clock reads what was typed ({clock})", clock_is_typed_time),
     ("the hardware clock got what was typed, in UTC ({rtc})", hardware_clock_is_typed_time),
     ("the boot still waits for the last key", boot_still_held),
-    ("the login prompt appears on tty1 after the last key", login_prompt_after_last_key),
+    ("the login prompt appears on tty1 after the last key",
+     login_prompt_after_last_key("finished.png")),
     ("sysinit.target, time-set.target and getty@tty1 reached after it", boot_goes_on),
     ("the unit ran to its end and stays active", unit_ran_to_end),
     ("the kernel's console log level is back ({level})", kernel_level_back),
