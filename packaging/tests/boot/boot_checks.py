@@ -25,6 +25,7 @@ from checks import Checks, fail_unrun, note, run_table, skip_unrun  # noqa: E402
 from fake_hwclock_boot import FAKE_HWCLOCK_BOOT, fake_hwclock_extras  # noqa: E402
 from font_boot import FONT_EXTRAS, FONT_FB_BOOT, FONT_VGA_BOOT  # noqa: E402
 from framebuffer_boot import FRAMEBUFFER_ARGUMENTS, FRAMEBUFFER_BOOT  # noqa: E402
+from keymap_boot import KEYMAP_BOOT, KEYMAP_EXTRAS  # noqa: E402
 from main_boot import MAIN_BOOT  # noqa: E402
 from noise_boots import MUTINGS, noise_boot, noise_table  # noqa: E402
 from ntp_boot import (NTP_ASIDE_BOOT, NTP_ASIDE_STEPS, NTP_KEY_BOOT, NTP_KEY_STEPS,  # noqa: E402
@@ -52,7 +53,7 @@ def with_option(table, steps, options, option):
 
 
 ALL_GUESTS = ("main,splash,noise,fake-hwclock,ntp-aside,ntp-key,trust-rtc,framebuffer,"
-              "font-fixed-vga,font-fixed-fb,serial,two,race")
+              "font-fixed-vga,font-fixed-fb,keymap-de,serial,two,race")
 
 
 def main():
@@ -90,7 +91,8 @@ def main():
          "std"),
         (FAKE_HWCLOCK_BOOT, "fake-hwclock", "the fake-hwclock boot", no_splash,
          fake_hwclock_extras(debs), False, "std"),
-        (ntp_aside, "ntp-aside", "the NTP boot", no_splash, ntp_extras(debs), False, "std"),
+        (ntp_aside, "ntp-aside", "the NTP boot on two consoles", TWO_CONSOLES,
+         ntp_extras(debs), True, "std"),
         (ntp_key, "ntp-key", "the NTP boot with a key", no_splash, ntp_extras(debs), False,
          "std"),
         (TRUST_RTC_BOOT, "trust-rtc", "the --trust-rtc boots", no_splash,
@@ -101,6 +103,8 @@ def main():
          FONT_EXTRAS, False, "std"),
         (FONT_FB_BOOT, "font-fixed-fb", "the Fixed font boot on the framebuffer",
          FRAMEBUFFER_ARGUMENTS, FONT_EXTRAS, False, "std"),
+        (KEYMAP_BOOT, "keymap-de", "the boot with a German keymap", no_splash, KEYMAP_EXTRAS,
+         False, "std"),
         (SERIAL_BOOT, "serial", "the serial boot", SERIAL_ONLY, (), True, "none"),
         (TWO_CONSOLES_BOOT, "two", "the boot on two consoles", TWO_CONSOLES, (), True, "std"),
         (RACE_BOOT, "race", "the race on two consoles", TWO_CONSOLES, (), True, "std"),

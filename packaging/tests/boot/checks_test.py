@@ -11,15 +11,20 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from checks import Checks, Verdict, fail_unrun, run_table, skip_unrun  # noqa: E402
 from fake_hwclock_boot import FAKE_HWCLOCK_BOOT  # noqa: E402
+from font_boot import FONT_FB_BOOT, FONT_VGA_BOOT  # noqa: E402
+from framebuffer_boot import FRAMEBUFFER_BOOT  # noqa: E402
 from guest import GuestError  # noqa: E402
+from keymap_boot import KEYMAP_BOOT  # noqa: E402
 from main_boot import MAIN_BOOT  # noqa: E402
 from noise_boots import MUTINGS, noise_table  # noqa: E402
 from ntp_boot import NTP_ASIDE_BOOT, NTP_ASIDE_STEPS, NTP_KEY_BOOT, NTP_KEY_STEPS  # noqa: E402
+from serial_boots import RACE_BOOT, SERIAL_BOOT, TWO_CONSOLES_BOOT  # noqa: E402
 from splash_boot import SPLASH_BOOT  # noqa: E402
 from trust_rtc_boot import TRUST_RTC_BOOT  # noqa: E402
 
 GUEST_TABLES = [MAIN_BOOT, SPLASH_BOOT, FAKE_HWCLOCK_BOOT, NTP_ASIDE_BOOT + NTP_ASIDE_STEPS,
-                NTP_KEY_BOOT + NTP_KEY_STEPS, TRUST_RTC_BOOT]
+                NTP_KEY_BOOT + NTP_KEY_STEPS, TRUST_RTC_BOOT, FRAMEBUFFER_BOOT, FONT_VGA_BOOT,
+                FONT_FB_BOOT, KEYMAP_BOOT, SERIAL_BOOT, TWO_CONSOLES_BOOT, RACE_BOOT]
 
 
 def passes(context):
@@ -81,8 +86,8 @@ class TableTest(unittest.TestCase):
     def test_the_tables_hold_every_check_once(self):
         names = [name for table in GUEST_TABLES + [noise_table(m) for m in MUTINGS]
                  for name, _ in table]
-        self.assertEqual(len(names), 61)
-        self.assertEqual(len(set(names)), 61)
+        # Each check's line names it in the report: no two alike.
+        self.assertEqual(len(set(names)), len(names))
         functions = [check for _, check in MAIN_BOOT + SPLASH_BOOT]
         self.assertEqual(len(set(functions)), len(functions))
         # Within one guest's table, each check is its own function.
