@@ -2,8 +2,10 @@
 framebuffer: while the form is up the console has a font that draws its double frames and keeps
 the bright colours (256 glyphs at most), and after it the operator's font and map are back."""
 
+import time
+
 from boots import FORM_TIMEOUT, STEP_TIMEOUT, indented
-from checks import Verdict
+from checks import Verdict, note, wait_until
 from console_fonts import FIXED_OVERLAY, READER_OVERLAY, loaded_font_file, psf_glyphs, read_font
 from framebuffer_boot import error_screen_whole, login_after_confirming, restart_centred
 from whole_console import await_placed, form_part, placed_verdict, wait_for_console
@@ -116,6 +118,37 @@ def same_as_console_setup_loads(boot):
                    report=report, font=font.describe())
 
 
+def killed_font_back(boot):
+    """The next boot's form killed outright: the unit's own stop gives the font back."""
+    began = time.monotonic()
+    boot.reset_hard()
+    # The form shows the date confirmed in the first boot, not the picture's.
+    wait_for_console(boot.machine, "the next boot's date step", lambda s: "Date:" in s.text(),
+                     FORM_TIMEOUT)
+    wait_until(lambda: boot.shell.run("test -e /run/halvoren/font-tty1", check=False)[0] == 0,
+               STEP_TIMEOUT)
+    note(f"the next boot's form is up {time.monotonic() - began:.0f} s after the reset")
+    during = read_font(boot.shell)
+    kept = boot.shell.output("ls /run/halvoren").split()
+    boot.shell.output("systemctl kill --signal=KILL halvoren.service")
+    killed = time.monotonic()
+    stopped = wait_until(lambda: boot.shell.output(
+        "systemctl is-active halvoren.service || true").strip() == "failed", STEP_TIMEOUT)
+    note(f"the unit had stopped {time.monotonic() - killed:.0f} s after the kill")
+    font = read_font(boot.shell)
+    left = boot.shell.output("ls /run/halvoren 2>/dev/null || true").split()
+    found = []
+    if during.digest() != boot.form_font.digest():
+        found.append(f"the form's font was not loaded before the kill: {during.describe()}")
+    if not stopped:
+        found.append("the unit did not stop")
+    if font.digest() != boot.after_font.digest():
+        found.append(f"after the kill: {font.describe()}")
+    return Verdict(not found and "font-tty1" in kept and "font-tty1" not in left,
+                   "\n".join(found) + f"\nkept while up: {kept}, left: {left}",
+                   font=font.describe())
+
+
 def font_table(where, shot, on_framebuffer):
     return [
         (f"Fixed {where}: console-setup loaded {{file}} ({{size}}) before the program started",
@@ -133,6 +166,8 @@ def font_table(where, shot, on_framebuffer):
          "the file's", operator_font_back),
         (f"Fixed {where}: console-setup loading it again reads back the same font and map",
          same_as_console_setup_loads),
+        (f"Fixed {where}: the next boot's form killed (SIGKILL), the unit's stop gives the "
+         "operator's font back ({font})", killed_font_back),
     ]
 
 
