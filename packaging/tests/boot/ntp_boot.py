@@ -90,7 +90,12 @@ def journal_says_why(boot):
     record = halvoren_record(boot.shell)
     report = "\n".join([indented("the journal:", journal(boot.shell, UNITS)),
                         indented("the files after:", file_states(boot.shell, NTP_FILES))])
-    return Verdict(STEPPED_ASIDE in record, record, report=report)
+    # One form steps aside for the machine, the other ends with it. (Its standard error, which
+    # says it again after "halvoren: ", goes to the journal too.)
+    once = (record.count(f"]: {STEPPED_ASIDE}") == 1
+            and record.count("hardware clock /dev/rtc0 set to") == 1
+            and record.count("started on") == 1)
+    return Verdict(once, record, report=report)
 
 
 def form_stays(boot):
@@ -106,7 +111,8 @@ def form_stays(boot):
 
 # What runs with any program; the rest needs a program that steps aside.
 NTP_ASIDE_BOOT = [
-    ("the NTP guest has no network device but the loopback ({devices})", only_loopback),
+    ("the NTP guest, on tty1 and ttyS0, has no network device but the loopback ({devices})",
+     only_loopback),
     ("the form comes before timesyncd is synchronized", form_before_synchronization),
     ("timesyncd synchronizes with the server on the guest's loopback ({took} s after it "
      "started)", timesyncd_synchronizes),
@@ -116,7 +122,8 @@ NTP_ASIDE_STEPS = [
      f"(at most {ASIDE_LIMIT} s)", steps_aside_soon),
     ("the boot goes on: sysinit.target, time-set.target and getty@tty1 reached",
      boot_goes_on),
-    ("the journal says why the form stepped aside: timesyncd's marker", journal_says_why),
+    ("the journal says why the form stepped aside (timesyncd's marker), once for both consoles",
+     journal_says_why),
 ]
 NTP_KEY_BOOT = [
     ("with a key: the form comes before timesyncd is synchronized",
