@@ -65,6 +65,7 @@ class GuestRun:
                  vga="std"):
         if serial_console:
             extras = (*extras, SHELL_ON_TTYS1)
+        self.name = name
         self.work = prepare(args, name, extras)
         self.append, self.accel = append, args.accel
         self.serial_console, self.vga = serial_console, vga
@@ -146,6 +147,13 @@ class Boot:
     def shot(self, name):
         if self.args.shots:
             self.machine.screendump(os.path.join(self.args.shots, name))
+
+    def keep_text(self, name, text):
+        """Keeps what a console without a screen to dump showed, or a log, beside the shots."""
+        if self.args.shots:
+            lines = [line.rstrip() for line in text.rstrip().splitlines()]
+            with open(os.path.join(self.args.shots, name), "w", encoding="utf-8") as kept:
+                kept.write("\n".join(lines) + "\n")
 
 
 def run_guest(checks, table, guest_name, description, args, pictures, append, extras=(),

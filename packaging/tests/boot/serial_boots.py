@@ -9,13 +9,14 @@ import time
 import screens
 from boots import FORM_TIMEOUT, LOGIN_TIMEOUT, STEP_TIMEOUT
 from checks import Verdict, note, wait_until
+from keyboard import CTRL_Y
 from main_boot import halvoren_record, time_step_recorded, unit_ran_to_end, unit_states
 from tty1 import date_step_shown, login_prompt_shown, read_screen, screen_verdict
 from tty1 import wait_for_screen
 
 SERIAL_ONLY = "root=/dev/vda rw console=ttyS0,115200 plymouth.enable=0"
 TWO_CONSOLES = "root=/dev/vda rw console=tty1 console=ttyS0,115200 nomodeset plymouth.enable=0"
-CTRL_Y = b"\x19"
+LINE_CTRL_Y = CTRL_Y.encode()  # as a terminal on the line sends it
 FORM_ROWS = 23  # the rows the form uses: all of it on a line of 24
 
 
@@ -35,6 +36,7 @@ def serial_date_step(boot):
         return Verdict(False, "no date step on ttyS0:\n" + boot.machine.console.text())
     note(f"the form is up on ttyS0 {boot.machine.seconds():.0f} s after power-on")
     screen, _ = boot.machine.console.wait_for(lambda s: True, STEP_TIMEOUT, still=1)
+    boot.keep_text(f"{boot.guest.name}-ttyS0-form.txt", boot.machine.console.text())
     found = serial_differences(screen, boot.pictures["title"])
     return Verdict(not found, "\n".join(found) + "\n" + boot.machine.console.text())
 
@@ -62,7 +64,7 @@ def held_at_form(units):
 
 def serial_time_step(boot):
     console = boot.machine.console
-    console.type(CTRL_Y + b"07-14-2027\r")
+    console.type(LINE_CTRL_Y + b"07-14-2027\r")
     screen, came = console.wait_for(lambda s: "Time:" in s.row_text(11), STEP_TIMEOUT,
                                     still=1)
     if not came:
@@ -75,7 +77,7 @@ def serial_time_step(boot):
 
 
 def serial_clock_typed(boot):
-    boot.machine.console.type(CTRL_Y + b"09:45\r")
+    boot.machine.console.type(LINE_CTRL_Y + b"09:45\r")
     wait_until(lambda: time_step_recorded(boot.shell), STEP_TIMEOUT)
     clock = boot.shell.output("date '+%m-%d-%Y %H:%M'").strip()
     return Verdict(clock == "07-14-2027 09:45", clock=clock)
@@ -121,9 +123,10 @@ def tty1_says(console):
 
 def tty1_shows_where(boot):
     console = boot.machine.console
-    console.type(CTRL_Y + b"07-14-2027\r")
+    console.type(LINE_CTRL_Y + b"07-14-2027\r")
     screen = wait_for_screen(boot.machine, "the line naming ttyS0", tty1_says("ttyS0"),
                              STEP_TIMEOUT)
+    boot.shot("two-tty1-answered-on-ttyS0.png")
     row = next(r for r in range(1, 26) if where_line("ttyS0") in screen.row_text(r))
     column = screen.row_text(row).index(where_line("ttyS0"))
     letter, corner = screen.cells[row - 1][column], screen.cells[0][0]
@@ -134,7 +137,7 @@ def tty1_shows_where(boot):
 
 
 def tty1_keys_do_nothing(boot):
-    boot.machine.press(["ctrl", "y"])
+    boot.machine.type(CTRL_Y)
     boot.machine.type("08-15-2028\n")
     time.sleep(2)
     record = halvoren_record(boot.shell)
@@ -145,13 +148,15 @@ def tty1_keys_do_nothing(boot):
 
 def two_consoles_finish(boot):
     console = boot.machine.console
-    console.type(CTRL_Y + b"09:45\r")
+    console.type(LINE_CTRL_Y + b"09:45\r")
     wait_until(lambda: time_step_recorded(boot.shell), STEP_TIMEOUT)
     console.type(b" ")
     _, serial_login = console.wait_for(lambda s: login_prompt_shown(s), LOGIN_TIMEOUT)
     tty1 = wait_for_screen(boot.machine, "the login prompt on tty1", login_prompt_shown,
                            LOGIN_TIMEOUT)
     clock = boot.shell.output("date '+%m-%d-%Y %H:%M'").strip()
+    boot.keep_text("two-consoles-journal.txt", boot.shell.output(
+        "journalctl -b -u halvoren.service -o short-monotonic --no-pager"))
     return Verdict(serial_login and clock == "07-14-2027 09:45",
                    f"{clock}\n{tty1.text()}\n---\n{console.text()}", clock=clock)
 
@@ -160,8 +165,8 @@ def answers_race(boot):
     """A key on each console within a few milliseconds, each the start of a date of its own."""
     machine, console = boot.machine, boot.machine.console
     began = time.monotonic()
-    machine.press(["ctrl", "y"], pause=0)
-    console.type(CTRL_Y + b"06-15-2027\r", pause=0)
+    machine.type(CTRL_Y, pause=0)
+    console.type(LINE_CTRL_Y + b"06-15-2027\r", pause=0)
     apart = (time.monotonic() - began) * 1000
     machine.type("07-14-2027\n")
     wait_until(lambda: sets_in(halvoren_record(boot.shell), "date") >= 1, STEP_TIMEOUT)
@@ -183,9 +188,9 @@ def answers_race(boot):
 def race_finish(boot):
     machine, console = boot.machine, boot.machine.console
     if boot.winner == "ttyS0":
-        console.type(CTRL_Y + b"09:45\r")
+        console.type(LINE_CTRL_Y + b"09:45\r")
     else:
-        machine.press(["ctrl", "y"])
+        machine.type(CTRL_Y)
         machine.type("09:45\n")
     wait_until(lambda: time_step_recorded(boot.shell), STEP_TIMEOUT)
     if boot.winner == "ttyS0":
