@@ -384,6 +384,50 @@ TEST_F(ConsoleFontSwapTest, RestoreFromFile) {
   EXPECT_TRUE(FileThere());
 }
 
+// The console's operations lent to the code under test, which owns what the opener gives it.
+class LentConsole : public ConsoleFontIoctls {
+ public:
+  explicit LentConsole(ConsoleFontIoctls& console) : console_(console) {}
+  int FontOp(console_font_op& op) override { return console_.FontOp(op); }
+  int GetUnimap(unimapdesc& map) override { return console_.GetUnimap(map); }
+  int ClearUnimap(const unimapinit& init) override { return console_.ClearUnimap(init); }
+  int PutUnimap(const unimapdesc& map) override { return console_.PutUnimap(map); }
+
+ private:
+  ConsoleFontIoctls& console_;
+};
+
+TEST_F(ConsoleFontSwapTest, RestoreEveryKeptFontEachToItsConsole) {
+  const std::string run = directory_ + "/run";
+  const ConsoleFontImage terminus = MakeFont(8, 16, 512, FallbackMap(), 7);
+  const ConsoleFontImage cp437 = MakeFont(8, 16, 256, Cp437GlyphMap(), 5);
+  EXPECT_EQ(RestoreEveryConsoleFont(run, [](int) { return nullptr; }), 0);  // no directory
+
+  ASSERT_TRUE(WriteFontFile(FontFilePath(run, 1), consoleSetup));
+  ASSERT_TRUE(WriteFontFile(FontFilePath(run, 3), terminus));
+  ASSERT_TRUE(WriteFontFile(FontFilePath(run, 2), terminus));
+  std::ofstream(run + "/font-tty0") << "not a console";
+  std::ofstream(run + "/record") << "not a font";
+  std::map<int, FakeConsole> consoles;
+  for (int console : {1, 3}) consoles.emplace(console, FakeConsole(cp437, true));
+  const auto open = [&consoles](int console) -> std::unique_ptr<ConsoleFontIoctls> {
+    const auto found = consoles.find(console);
+    if (found == consoles.end()) {
+      errno = ENXIO;  // tty2 is gone
+      return nullptr;
+    }
+    return std::make_unique<LentConsole>(found->second);
+  };
+
+  EXPECT_EQ(RestoreEveryConsoleFont(run, open), ENXIO);
+  EXPECT_EQ(consoles.at(1).Font(), consoleSetup);
+  EXPECT_EQ(consoles.at(3).Font(), terminus);
+  EXPECT_NE(access(FontFilePath(run, 1).c_str(), F_OK), 0);
+  EXPECT_NE(access(FontFilePath(run, 3).c_str(), F_OK), 0);
+  EXPECT_EQ(access(FontFilePath(run, 2).c_str(), F_OK), 0);  // kept for the next try
+  for (const char* left : {"/font-tty0", "/record", "/font-tty2"}) unlink((run + left).c_str());
+}
+
 TEST(ConsoleNumberOfName, TtyOneToSixtyThree) {
   struct Row {
     const char* name;
