@@ -3,9 +3,10 @@ they keep."""
 
 import os
 import subprocess
+import time
 import traceback
 
-from checks import Verdict, fail_unrun, run_table
+from checks import Verdict, fail_unrun, note, run_table
 from guest import GuestError, Machine
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -160,6 +161,7 @@ def run_guest(checks, table, guest_name, description, args, pictures, append, ex
               serial_console=False, vga="std"):
     """Boots one guest and runs its table of checks on it."""
     started = False
+    began = time.monotonic()
     try:
         guest = GuestRun(args, guest_name, append, extras, serial_console=serial_console,
                          vga=vga)
@@ -174,3 +176,4 @@ def run_guest(checks, table, guest_name, description, args, pictures, append, ex
             fail_unrun(checks, table, why)
         else:
             checks.record(f"{description} ran to its end", Verdict(False, why))
+    note(f"{description}: {time.monotonic() - began:.0f} s from its disk to its power-off")
