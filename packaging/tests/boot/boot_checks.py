@@ -85,7 +85,12 @@ def main():
     trusting = "--trust-rtc" in options
     # Each guest: its table, its name, what it is, the kernel's command line, what its disk
     # gets besides the package, whether its first serial line is a console, and its screen.
+    # The longest first (the font guests boot twice), so that no long one starts last.
     boots = [
+        (FONT_VGA_BOOT, "font-fixed-vga", "the Fixed font boot in VGA text mode", no_splash,
+         FONT_EXTRAS, False, "std"),
+        (FONT_FB_BOOT, "font-fixed-fb", "the Fixed font boot on the framebuffer",
+         FRAMEBUFFER_ARGUMENTS, FONT_EXTRAS, False, "std"),
         (MAIN_BOOT, "main", "the main boot", no_splash, (), False, "std"),
         (SPLASH_BOOT, "splash", "the splash boot", f"{KERNEL_ARGUMENTS} splash", (), False,
          "std"),
@@ -99,10 +104,6 @@ def main():
          trust_rtc_extras(debs), False, "std"),
         (FRAMEBUFFER_BOOT, "framebuffer", "the framebuffer boot", FRAMEBUFFER_ARGUMENTS, (),
          False, "std"),
-        (FONT_VGA_BOOT, "font-fixed-vga", "the Fixed font boot in VGA text mode", no_splash,
-         FONT_EXTRAS, False, "std"),
-        (FONT_FB_BOOT, "font-fixed-fb", "the Fixed font boot on the framebuffer",
-         FRAMEBUFFER_ARGUMENTS, FONT_EXTRAS, False, "std"),
         (KEYMAP_BOOT, "keymap-de", "the boot with a German keymap", no_splash, KEYMAP_EXTRAS,
          False, "std"),
         (SERIAL_BOOT, "serial", "the serial boot", SERIAL_ONLY, (), True, "none"),
