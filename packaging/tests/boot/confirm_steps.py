@@ -4,7 +4,7 @@ guests after the main boot need them."""
 from boots import STEP_TIMEOUT
 from checks import wait_until
 from keyboard import CTRL_Y
-from tty1 import wait_for_screen
+from whole_console import form_part, wait_for_console
 
 
 def halvoren_record(shell):
@@ -22,12 +22,12 @@ FINISHED = "finished (on /dev/tty1)"
 
 
 def type_date_and_time(boot, date, time):
-    """Types the date (MM-DD-YYYY) and the time (HH:MM) over the fields, each confirmed; returns
-    once the time step has set the clocks, with the finish's wait on tty1."""
+    """Types the date (MM-DD-YYYY) and the time (HH:MM) over the fields of the form, wherever it
+    is on tty1, each confirmed; returns once the time step has set the clocks."""
     boot.machine.type(CTRL_Y)
     boot.machine.type(f"{date}\n")
-    wait_for_screen(boot.machine, "the time step", lambda s: "Time:" in s.row_text(11),
-                    STEP_TIMEOUT)
+    wait_for_console(boot.machine, "the time step",
+                     lambda s: "Time:" in form_part(s).row_text(11), STEP_TIMEOUT)
     boot.machine.type(CTRL_Y)
     boot.machine.type(f"{time}\n")
     if not wait_until(lambda: time_step_recorded(boot.shell), STEP_TIMEOUT):

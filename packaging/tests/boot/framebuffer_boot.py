@@ -3,12 +3,11 @@
 
 from boots import FORM_TIMEOUT, KERNEL_ARGUMENTS, LOGIN_TIMEOUT, NO_SPLASH, STEP_TIMEOUT
 from checks import Verdict
-from checks import wait_until
-from confirm_steps import time_step_recorded
+from confirm_steps import type_date_and_time
 from keyboard import CTRL_Y
 from tty1 import login_prompt_shown
-from whole_console import (await_console, await_placed, form_part, form_shows, placed_verdict,
-                           size, wait_for_console)
+from whole_console import (await_console, await_placed, form_shows, placed_verdict, size,
+                           wait_for_console)
 
 # As the other boots, without nomodeset: QEMU's standard VGA gets its DRM driver.
 FRAMEBUFFER_ARGUMENTS = " ".join(
@@ -51,19 +50,6 @@ def restart_centred(boot):
     boot.machine.press(["spc"])
     screen = await_placed(boot.machine, boot.pictures["title"], STEP_TIMEOUT)
     return placed_verdict(screen, boot.pictures["title"])
-
-
-def type_date_and_time(boot, date, time):
-    """Types the date and the time over the fields of the form wherever it is on the console;
-    returns once the time step has set the clocks."""
-    boot.machine.type(CTRL_Y)
-    boot.machine.type(f"{date}\n")
-    wait_for_console(boot.machine, "the time step",
-                     lambda s: "Time:" in form_part(s).row_text(11), STEP_TIMEOUT)
-    boot.machine.type(CTRL_Y)
-    boot.machine.type(f"{time}\n")
-    if not wait_until(lambda: time_step_recorded(boot.shell), STEP_TIMEOUT):
-        raise TimeoutError(f"the time step's {time} was not recorded within {STEP_TIMEOUT} s")
 
 
 def login_after_confirming(boot):

@@ -14,14 +14,15 @@ def read_screen(machine):
                                 machine.shell.read_file("/dev/vcsu1"))
 
 
-def await_screen(machine, shown, timeout):
-    """Reads tty1 until it shows what shown() looks for; returns the last screen read (None
-    if none could be), whether it came, and why the last read failed."""
+def await_screen(machine, shown, timeout, read=read_screen):
+    """Reads tty1 (with read: read_screen's 80 x 25, or whole_console's any size) until it
+    shows what shown() looks for; returns the last screen read (None if none could be), whether
+    it came, and why the last read failed."""
     deadline = time.monotonic() + timeout
-    failure = None
+    screen, failure = None, None
     while True:
         try:
-            screen = read_screen(machine)
+            screen = read(machine)
         except GuestError as error:
             # Early in the boot the console may have no Unicode screen memory yet (vcsu reads
             # fail with ENODATA until the console is in UTF-8 mode).
@@ -29,8 +30,11 @@ def await_screen(machine, shown, timeout):
         if screen is not None and shown(screen):
             # The attributes and the characters are two reads: the screen counts once two
             # reads in a row agree, so that a screen still being drawn is not taken for it.
-            again = read_screen(machine)
-            if again.cells == screen.cells and again.cursor == screen.cursor:
+            try:
+                again = read(machine)
+            except GuestError as error:
+                again, failure = None, error
+            if again is not None and again.cells == screen.cells and again.cursor == screen.cursor:
                 return again, True, None
             screen = again
         if time.monotonic() > deadline:
@@ -38,8 +42,8 @@ def await_screen(machine, shown, timeout):
         time.sleep(0.5)
 
 
-def wait_for_screen(machine, what, shown, timeout):
-    screen, came, failure = await_screen(machine, shown, timeout)
+def wait_for_screen(machine, what, shown, timeout, read=read_screen):
+    screen, came, failure = await_screen(machine, shown, timeout, read)
     if not came:
         raise GuestError(f"{what} did not come within {timeout} s; tty1 shows:\n"
                          + (screen.text() if screen else str(failure)))

@@ -2,11 +2,10 @@
 from its screen memory, the form's place on it, and the form and its margins compared with a
 picture."""
 
-import time
-
 import screens
 from checks import Verdict
 from guest import GuestError
+from tty1 import await_screen, wait_for_screen
 
 
 def read_console(machine):
@@ -65,34 +64,12 @@ def placed_faults(screen, picture, cursor=True):
 
 
 def await_console(machine, shown, timeout):
-    """Reads tty1 until shown() holds of two reads in a row that agree; the last read, whether
-    it came, and why the last read failed."""
-    deadline = time.monotonic() + timeout
-    screen, failure = None, None
-    while True:
-        try:
-            screen = read_console(machine)
-        except GuestError as error:
-            screen, failure = None, error
-        if screen is not None and shown(screen):
-            try:
-                again = read_console(machine)
-            except GuestError as error:
-                again, failure = None, error
-            if again is not None and again.cells == screen.cells and again.cursor == screen.cursor:
-                return again, True, None
-            screen = again
-        if time.monotonic() > deadline:
-            return screen, False, failure
-        time.sleep(0.5)
+    """tty1 of any size once it shows what shown() looks for, as tty1.await_screen."""
+    return await_screen(machine, shown, timeout, read_console)
 
 
 def wait_for_console(machine, what, shown, timeout):
-    screen, came, failure = await_console(machine, shown, timeout)
-    if not came:
-        raise GuestError(f"{what} did not come within {timeout} s; tty1 shows:\n"
-                         + (screen.text() if screen else str(failure)))
-    return screen
+    return wait_for_screen(machine, what, shown, timeout, read_console)
 
 
 def form_shows(text):
