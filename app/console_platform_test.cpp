@@ -32,13 +32,20 @@ std::vector<std::string> Lines(const testing::FakePlatform& machine) {
 
 constexpr const char* kDateAndTime = "{CtrlY}05-14-2026{Enter}{CtrlY}14:30{Enter}x";
 
-TEST(ConsolePlatformTest, TheAnsweringFormLogsItsWholeRunAndWhereItWasAnswered) {
-  testing::FakePlatform machine;
-  FixedClaim claim({RunClaim::News::Kind::Ours, ""});
+// The form of ttyS0 typed on with the date and the time, the claim answering as given, to its
+// end; the run's status.
+int RunTypedForm(testing::FakePlatform& machine, const RunClaim::News& answer) {
+  FixedClaim claim(answer);
   ConsolePlatform platform(machine, claim, "ttyS0");
   machine.backend.Type(testing::Keys(kDateAndTime));
-  EXPECT_EQ(RunHalvoren({}, platform), 0);
+  const int status = RunHalvoren({}, platform);
   platform.Finish();
+  return status;
+}
+
+TEST(ConsolePlatformTest, TheAnsweringFormLogsItsWholeRunAndWhereItWasAnswered) {
+  testing::FakePlatform machine;
+  EXPECT_EQ(RunTypedForm(machine, {RunClaim::News::Kind::Ours, ""}), 0);
   const std::vector<std::string> lines = Lines(machine);
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], "info started on /dev/pts/3");
@@ -56,11 +63,7 @@ TEST(ConsolePlatformTest, OnlyTheFormThatGetsTheRunStepsAside) {
     SCOPED_TRACE(ours ? "ours" : "taken");
     testing::FakePlatform machine;
     machine.synchronization.syncedAtLook = 1;
-    FixedClaim claim({answer, "tty1"});
-    ConsolePlatform platform(machine, claim, "ttyS0");
-    machine.backend.Type(testing::Keys(kDateAndTime));
-    EXPECT_EQ(RunHalvoren({}, platform), 0);
-    platform.Finish();
+    EXPECT_EQ(RunTypedForm(machine, {answer, "tty1"}), 0);
     const std::vector<std::string> lines = Lines(machine);
     EXPECT_EQ(machine.rtc.writes.size(), ours ? 1u : 0u);
     EXPECT_TRUE(machine.time.Sets().empty());
@@ -79,11 +82,7 @@ TEST(ConsolePlatformTest, OnlyTheFormThatGetsTheRunStepsAside) {
 
 TEST(ConsolePlatformTest, AFormThatGaveWaySaysNothing) {
   testing::FakePlatform machine;
-  FixedClaim claim({RunClaim::News::Kind::Taken, "tty1"});
-  ConsolePlatform platform(machine, claim, "ttyS0");
-  machine.backend.Type(testing::Keys(kDateAndTime));
-  EXPECT_EQ(RunHalvoren({}, platform), 0);
-  platform.Finish();
+  EXPECT_EQ(RunTypedForm(machine, {RunClaim::News::Kind::Taken, "tty1"}), 0);
   EXPECT_EQ(Lines(machine), std::vector<std::string>{});
   EXPECT_EQ(machine.standardError, std::vector<std::string>{});
   EXPECT_TRUE(machine.restored) << "the terminal is handed back";
