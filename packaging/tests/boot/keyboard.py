@@ -35,11 +35,11 @@ def character_of(symbol):
     return _NAMES.get(symbol)
 
 
-def _keymap_numbers(spec):
+def _keymap_numbers(listed):
     """`keymaps 0-2,4-6,8` as its list of numbers, in the order of the columns."""
     numbers = []
-    for part in spec.split(","):
-        first, _, last = part.partition("-")
+    for span in listed.split(","):
+        first, _, last = span.partition("-")
         numbers.extend(range(int(first), int(last or first) + 1))
     return numbers
 

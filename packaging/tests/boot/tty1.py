@@ -57,13 +57,17 @@ def picture_differences(screen, expected, cursor=True):
     return found
 
 
-def await_picture(machine, expected, timeout, cursor=True):
-    """tty1 once it shows the picture, or as it is when the timeout has passed."""
-    screen, _, failure = await_screen(
-        machine, lambda s: not picture_differences(s, expected, cursor), timeout)
+def await_faultless(machine, faults, timeout, read=read_screen):
+    """tty1 once faults(screen) finds nothing, or as it is when the timeout has passed."""
+    screen, _, failure = await_screen(machine, lambda s: not faults(s), timeout, read)
     if screen is None:
         raise GuestError(f"tty1 could not be read: {failure}")
     return screen
+
+
+def await_picture(machine, expected, timeout, cursor=True):
+    """tty1 once it shows the picture, or as it is when the timeout has passed."""
+    return await_faultless(machine, lambda s: picture_differences(s, expected, cursor), timeout)
 
 
 def screen_verdict(screen, expected, cursor=True, **shown):

@@ -5,7 +5,7 @@ picture."""
 import screens
 from checks import Verdict
 from guest import GuestError
-from tty1 import await_screen, wait_for_screen
+from tty1 import await_faultless, await_screen, wait_for_screen
 
 
 def read_console(machine):
@@ -78,11 +78,8 @@ def form_shows(text):
 
 
 def await_placed(machine, picture, timeout, cursor=True):
-    screen, _, failure = await_console(
-        machine, lambda s: not placed_faults(s, picture, cursor), timeout)
-    if screen is None:
-        raise GuestError(f"tty1 could not be read: {failure}")
-    return screen
+    return await_faultless(machine, lambda s: placed_faults(s, picture, cursor), timeout,
+                           read_console)
 
 
 def placed_verdict(screen, picture, cursor=True, **shown):
